@@ -1,13 +1,13 @@
 // Mesures fines (Google Benchmark) : un tour complet écrit dans un puits sans
-// fond, le dessin seul (le nôtre et le dessin direct), la conversion pour un
-// terminal, la phase des fantômes et le chargement du niveau.
+// fond, le dessin seul (le nôtre et le dessin direct), la phase des fantômes
+// et le chargement du niveau. Ce qu'un terminal reçoit à chaque tour se mesure
+// dans un pseudo-terminal : bench/octets_terminal.py.
 //
 // Le niveau de mesure enferme les fantômes loin de Glouto, qui tourne en rond
 // sur un couloir qui passe d'un bord à l'autre : une partie dure aussi
 // longtemps qu'on veut.
 #include "bench/dessin_naif.h"
 #include "console/partie.h"
-#include "console/terminal.h"
 #include "fantomes/fantomes.h"
 
 #include <benchmark/benchmark.h>
@@ -131,25 +131,6 @@ template <void (*Dessiner)(const Carte&)> void BM_AfficherCarte(benchmark::State
 }
 BENCHMARK(BM_AfficherCarte<AfficherCarte>)->Name("BM_AfficherCarte");
 BENCHMARK(BM_AfficherCarte<AfficherCarteNaif>)->Name("BM_AfficherCarteDessinDirect");
-
-// Ce qu'un terminal reçoit pour un plateau : UTF-8, couleurs, effacements.
-void BM_PlateauTerminal(benchmark::State& etat)
-{
-    const Carte carte = CarteEnJeu();
-    std::ostringstream image;
-    std::streambuf* ancienne = std::cout.rdbuf(image.rdbuf());
-    AfficherCarte(carte);
-    std::cout.rdbuf(ancienne);
-    const std::string octets = image.str();
-    std::string sortie;
-    for (auto _ : etat) {
-        sortie.clear();
-        ConvertirPlateauTerminal(octets, sortie);
-        benchmark::DoNotOptimize(sortie.data());
-    }
-    etat.SetBytesProcessed(etat.iterations() * static_cast<std::int64_t>(sortie.size()));
-}
-BENCHMARK(BM_PlateauTerminal);
 
 void BM_PhaseFantomes(benchmark::State& etat)
 {

@@ -15,7 +15,7 @@ int main()
     // Une sortie standard qui refuse les écritures (fermée, disque plein,
     // lecteur parti) arrête la partie : personne n'a rien vu, ce n'est pas un
     // succès. Le verdict lui-même doit être parti.
-    if (!ViderConsole()) {
+    if (!TerminerConsole()) {
         std::cerr << "Impossible d'\xE9"
                      "crire sur la sortie standard"
                   << std::endl;

@@ -1,3 +1,4 @@
+#include "console/caracteres.h"
 #include "console/partie.h"
 #include "console/terminal.h"
 #include "outils.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <pty.h>
 #include <string>
@@ -18,48 +20,60 @@ namespace {
 const std::string INVITE = "Votre choix: ";
 const std::string MENU = "[E] - Est; [N] - Nord; [O] - Ouest; [S] - Sud; [Q] - Quitter; ";
 
-TEST(Terminal, ConversionVersUtf8)
+// Chaque octet du jeu et ce qu'un terminal en montre : en UTF-8, tout se
+// montre ; en ISO-8859-1, ce qui manque prend un seul caractère lisible.
+TEST(Terminal, JeuxDeCaracteres)
 {
+    const JeuDeCaracteres utf8 = JeuSelon(EncoderUtf8);
+    const JeuDeCaracteres latin1 = JeuSelon([](char32_t c) {
+        return c < 0x100 ? std::string(1, static_cast<char>(c)) : std::string();
+    });
     struct Cas {
         unsigned char octet;
-        const char* utf8;
+        const char* enUtf8;
+        const char* enLatin1;
     };
     const Cas cas[] = {
-        {'A', "A"},       {' ', " "},       {'\n', "\n"},     {0xE9, "\u00E9"},
-        {0xC2, "\u00C2"}, {0xFF, "\u00FF"}, {0xA0, "\u00A0"}, {0x80, "\u20AC"},
-        {0x9F, "\u0178"}, {0x81, "\uFFFD"}, // sans caractère
-        {1, "\u263A"},    {2, "\u263B"},    {'\t', "\u25CB"}, {'\r', "\u266A"},
-        {26, "\u2192"},   {27, "\u2190"},   {127, "\u2302"},  {0, " "},
+        {'A', "A", "A"},          {' ', " ", " "},
+        {'\n', "\n", "\n"},       {0, " ", " "},
+        {0xE9, "\u00E9", "\xE9"}, {0xC2, "\u00C2", "\xC2"},
+        {0xFF, "\u00FF", "\xFF"}, {0xA0, "\u00A0", "\xA0"},
+        {0x80, "\u20AC", "?"},    {0x9F, "\u0178", "?"},
+        {0x81, "\uFFFD", "?"}, // sans caractère en Windows-1252
+        {1, "\u263A", "&"},    // un fantôme
+        {2, "\u263B", "@"},    // Glouto
+        {'\t', "\u25CB", "?"},    {'\r', "\u266A", "?"},
+        {26, "\u2192", "?"},      {27, "\u2190", "?"}, // ESC : une image, jamais l'octet lui-même
+        {127, "\u2302", "?"},
     };
     for (const Cas& c : cas) {
-        EXPECT_EQ(ConvertirOctetUtf8(c.octet), c.utf8) << static_cast<int>(c.octet);
+        EXPECT_EQ(utf8.octets[c.octet], c.enUtf8) << static_cast<int>(c.octet);
+        EXPECT_EQ(latin1.octets[c.octet], c.enLatin1) << static_cast<int>(c.octet);
+    }
+    EXPECT_EQ(utf8.caracteres[2], L'\u263B');
+    EXPECT_EQ(latin1.caracteres[2], L'@');
+    EXPECT_EQ(latin1.caracteres[0xE9], L'\u00E9');
+    // Chaque octet, une colonne : rien ne sort de ces deux jeux sur plusieurs caractères.
+    for (std::size_t octet = 0; octet < 256; ++octet) {
+        EXPECT_EQ(latin1.octets[octet].size(), 1u) << octet;
     }
 }
 
-// Le plateau vu par un terminal : couleurs refermées, chaque ligne effacée avant d'être redessinée,
-// et un octet ESC du niveau montré comme une image, jamais envoyé tel quel.
-TEST(Terminal, PlateauEnCouleurs)
+TEST(Terminal, CouleursDesCases)
 {
-    const std::string image = "##.\x02\x01#\n"
-                              "\x1b\xE9 PF\x7F\n"
-                              "\x01\x01\x02 \n";
-    std::string sortie = "avant";
-    ConvertirPlateauTerminal(image, sortie);
-
-    const std::string bleu = "\x1b[34m", rouge = "\x1b[31m", jaune = "\x1b[1;33m";
-    const std::string fin = "\x1b[0m", el = "\x1b[K";
-    EXPECT_EQ(sortie, "avant\x1b[H" + el +                                              //
-                          bleu + "##" + fin + "." + jaune + "\u263B" + fin + rouge +    //
-                          "\u263A" + fin + bleu + "#" + fin + "\n" + el +               //
-                          bleu + "\u2190\u00E9" + fin + " PF" + bleu + "\u2302" + fin + //
-                          "\n" + el +                                                   //
-                          rouge + "\u263A\u263A" + fin + jaune + "\u263B" + fin + " " + //
-                          "\n\x1b[J");
-
-    // Une dernière rangée sans saut de ligne est refermée elle aussi.
-    sortie.clear();
-    ConvertirPlateauTerminal("#", sortie);
-    EXPECT_EQ(sortie, "\x1b[H" + el + bleu + "#" + fin + "\x1b[J");
+    struct Cas {
+        unsigned char octet;
+        Couleur couleur;
+    };
+    const Cas cas[] = {
+        {'#', Couleur::MUR},      {'+', Couleur::MUR},     {'?', Couleur::MUR},
+        {27, Couleur::MUR},       {0xE9, Couleur::MUR},    {'.', Couleur::NORMALE},
+        {' ', Couleur::NORMALE},  {'P', Couleur::NORMALE}, {'F', Couleur::NORMALE},
+        {'\n', Couleur::NORMALE}, {1, Couleur::FANTOME},   {2, Couleur::GLOUTO},
+    };
+    for (const Cas& c : cas) {
+        EXPECT_EQ(CouleurDOctet(c.octet), c.couleur) << static_cast<int>(c.octet);
+    }
 }
 
 // Le dessin d'un tour : 21 lignes de 78 octets, Glouto par-dessus un
@@ -210,9 +224,10 @@ TEST(Console, ToursTapesDAvance)
     EXPECT_EQ(tours, static_cast<std::size_t>(TOURS));
 }
 
-// Sur un vrai terminal (un pseudo-terminal) : le plateau en couleurs redessiné
-// depuis le coin, les textes et les erreurs en UTF-8.
-TEST(Console, SurUnTerminal)
+// La sortie seule sur un terminal (l'entrée est un tube) : le mode ligne,
+// sans aucune séquence d'échappement, le plateau et les textes convertis (ici
+// en UTF-8, la locale étant C), les erreurs aussi.
+TEST(Console, SortieSeuleSurUnTerminal)
 {
     int maitre = -1;
     int esclave = -1;
@@ -220,11 +235,19 @@ TEST(Console, SurUnTerminal)
         GTEST_SKIP() << "pas de pseudo-terminal sur cette machine";
     }
     Carte carte = CarteDepuis({"P#", "F"});
+    const char* ancienne = std::getenv("LC_ALL");
+    const std::string ancienneLocale = ancienne != nullptr ? ancienne : "";
+    ::setenv("LC_ALL", "C", 1);
     LancerFils("", esclave, [&carte] {
         AfficherCarte(carte);
         AfficherMenu(carte.glouto);
         std::cerr << "Erreur \xE9" << std::endl;
     });
+    if (ancienne != nullptr) {
+        ::setenv("LC_ALL", ancienneLocale.c_str(), 1);
+    } else {
+        ::unsetenv("LC_ALL");
+    }
     ::close(esclave);
     std::string recu;
     char morceau[4096];
@@ -235,14 +258,13 @@ TEST(Console, SurUnTerminal)
     EXPECT_EQ(AttendreFils(), 0);
 
     // Le terminal rend chaque saut de ligne en retour chariot et saut de ligne.
+    const JeuDeCaracteres utf8 = JeuSelon(EncoderUtf8);
     std::string attendu;
-    ConvertirPlateauTerminal(ImageDe(carte), attendu);
-    attendu += "Vous avez 0 points\n" + MENU + "Erreur \u00E9\n";
-    std::string avecRetours;
-    for (const char c : attendu) {
-        avecRetours += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const char c : ImageDe(carte) + "Vous avez 0 points\n" + MENU + "Erreur \xE9\n") {
+        attendu += c == '\n' ? std::string("\r\n") : utf8.octets[static_cast<unsigned char>(c)];
     }
-    EXPECT_EQ(recu, avecRetours);
+    EXPECT_EQ(recu, attendu);
+    EXPECT_EQ(recu.find('\x1b'), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+#include "console/ligne.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// Écrit tout le tampon sur le descripteur ; faux si le système refuse.
+bool EcrireTout(int fd, const std::string& octets)
+{
+    std::size_t fait = 0;
+    while (fait < octets.size()) {
+        const ssize_t n = ::write(fd, octets.data() + fait, octets.size() - fait);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        fait += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+TamponSortie::TamponSortie(int fd, const JeuDeCaracteres* jeu, bool differe, TamponSortie* devant)
+    : fd_(fd), jeu_(jeu), differe_(differe), devant_(devant)
+{
+    setp(zone_, zone_ + sizeof zone_);
+}
+
+void TamponSortie::AjouterPlateau(std::string_view image)
+{
+    Recueillir();
+    if (attente_.size() >= LIMITE_TOURS) {
+        Emettre();
+    }
+    Ajouter(image);
+}
+
+bool TamponSortie::Emettre()
+{
+    Recueillir();
+    if (attente_.empty()) {
+        return !echec_;
+    }
+    if (devant_ != nullptr) {
+        devant_->Emettre();
+    }
+    if (!echec_ && !EcrireTout(fd_, attente_)) {
+        echec_ = true;
+    }
+    attente_.clear();
+    return !echec_;
+}
+
+TamponSortie::int_type TamponSortie::overflow(int_type c)
+{
+    Recueillir();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return echec_ ? traits_type::eof() : traits_type::not_eof(c);
+}
+
+int TamponSortie::sync()
+{
+    Recueillir();
+    const bool garder = differe_ ? attente_.size() < LIMITE_SECURITE
+                                 : !attente_.empty() && attente_.back() != '\n' &&
+                                       attente_.size() < LIMITE_SECURITE;
+    if (garder) {
+        return echec_ ? -1 : 0;
+    }
+    return Emettre() ? 0 : -1;
+}
+
+void TamponSortie::Recueillir()
+{
+    Ajouter({pbase(), static_cast<std::size_t>(pptr() - pbase())});
+    setp(zone_, zone_ + sizeof zone_);
+}
+
+void TamponSortie::Ajouter(std::string_view octets)
+{
+    if (jeu_ == nullptr) {
+        attente_.append(octets);
+        return;
+    }
+    for (const char c : octets) {
+        attente_ += jeu_->octets[static_cast<unsigned char>(c)];
+    }
+}
+
+TamponEntree::TamponEntree(TamponSortie& sortie) : sortie_(sortie)
+{
+    setg(zone_, zone_, zone_);
+}
+
+TamponEntree::int_type TamponEntree::underflow()
+{
+    if (gptr() < egptr()) {
+        return traits_type::to_int_type(*gptr());
+    }
+    // Si l'écran ne reçoit plus rien (sortie fermée), personne ne peut plus
+    // jouer : l'entrée est considérée comme terminée.
+    if (!sortie_.Emettre()) {
+        return traits_type::eof();
+    }
+    ssize_t n = -1;
+    do {
+        n = ::read(0, zone_, sizeof zone_);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        return traits_type::eof();
+    }
+    setg(zone_, zone_, zone_ + n);
+    return traits_type::to_int_type(*gptr());
+}

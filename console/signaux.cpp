@@ -1,0 +1,117 @@
+#include "console/signaux.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<int, 6> SIGNAUX = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH};
+
+// Un drapeau par signal, levé par le gestionnaire, baissé par ProchainSignal.
+std::array<volatile std::sig_atomic_t, SIGNAUX.size()> recus{};
+std::array<struct sigaction, SIGNAUX.size()> anciens{};
+std::array<bool, SIGNAUX.size()> pris{};
+int reveil[2] = {-1, -1};
+
+void NoterSignal(int signal)
+{
+    const int erreurSauvee = errno;
+    for (std::size_t i = 0; i < SIGNAUX.size(); ++i) {
+        if (SIGNAUX[i] == signal) {
+            recus[i] = 1;
+        }
+    }
+    const char octet = 0;
+    // Le tube est non bloquant : plein, il réveille déjà l'attente.
+    [[maybe_unused]] const ssize_t n = ::write(reveil[1], &octet, 1);
+    errno = erreurSauvee;
+}
+
+void Prendre(std::size_t i)
+{
+    struct sigaction action {};
+    action.sa_handler = NoterSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGNAUX[i], &action, nullptr);
+}
+
+} // namespace
+
+void InstallerSignaux()
+{
+    if (reveil[0] < 0 && ::pipe2(reveil, O_CLOEXEC | O_NONBLOCK) != 0) {
+        reveil[0] = reveil[1] = -1;
+    }
+    for (std::size_t i = 0; i < SIGNAUX.size(); ++i) {
+        ::sigaction(SIGNAUX[i], nullptr, &anciens[i]);
+        pris[i] = anciens[i].sa_handler != SIG_IGN;
+        if (pris[i]) {
+            Prendre(i);
+        }
+    }
+}
+
+void RetirerSignaux()
+{
+    for (std::size_t i = 0; i < SIGNAUX.size(); ++i) {
+        if (pris[i]) {
+            ::sigaction(SIGNAUX[i], &anciens[i], nullptr);
+            pris[i] = false;
+        }
+    }
+}
+
+int DescripteurReveil()
+{
+    return reveil[0];
+}
+
+int ProchainSignal()
+{
+    char vidange[64];
+    while (reveil[0] >= 0 && ::read(reveil[0], vidange, sizeof vidange) > 0) {
+    }
+    for (std::size_t i = 0; i < SIGNAUX.size(); ++i) {
+        if (recus[i] != 0) {
+            recus[i] = 0;
+            return SIGNAUX[i];
+        }
+    }
+    return 0;
+}
+
+void Suspendre()
+{
+    std::size_t i = 0;
+    while (SIGNAUX[i] != SIGTSTP) {
+        ++i;
+    }
+    struct sigaction defaut {};
+    defaut.sa_handler = SIG_DFL;
+    sigemptyset(&defaut.sa_mask);
+    ::sigaction(SIGTSTP, &defaut, nullptr);
+    ::raise(SIGTSTP);
+    // Relancé : le gestionnaire reprend sa place.
+    Prendre(i);
+}
+
+void MourirPar(int signal)
+{
+    RetirerSignaux();
+    struct sigaction defaut {};
+    defaut.sa_handler = SIG_DFL;
+    sigemptyset(&defaut.sa_mask);
+    ::sigaction(signal, &defaut, nullptr);
+    sigset_t ensemble;
+    sigemptyset(&ensemble);
+    sigaddset(&ensemble, signal);
+    ::sigprocmask(SIG_UNBLOCK, &ensemble, nullptr);
+    ::raise(signal);
+    // Un signal qui ne tue pas (impossible pour ceux d'ici) : sortie quand même.
+    std::_Exit(128 + signal);
+}
