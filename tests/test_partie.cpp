@@ -61,4 +61,26 @@ TEST(Partie, MenuEtErreurs)
     EXPECT_EQ(flux.erreur.str(), "La carte essai.map est invalide\n");
 }
 
+// Chaque lettre va de son côté, et un pas refusé ne se change jamais en un
+// autre : le mur n'est que du côté demandé, tout le reste est libre.
+TEST(Partie, TraiterChoixChaqueDirection)
+{
+    struct Cas {
+        char choix;
+        Position cible;
+    };
+    const Cas cas[] = {{'E', {2, 1}}, {'N', {1, 0}}, {'O', {0, 1}}, {'S', {1, 2}}};
+    for (const Cas& c : cas) {
+        Carte libre = CarteDepuis({"   ", " P ", "   ", "F"});
+        TraiterChoix(libre, c.choix);
+        EXPECT_EQ(libre.glouto.pos, c.cible) << c.choix;
+
+        Carte muree = CarteDepuis({"   ", " P ", "   ", "F"});
+        muree.grille[static_cast<std::size_t>(c.cible.y)][static_cast<std::size_t>(c.cible.x)] =
+            '#';
+        TraiterChoix(muree, c.choix);
+        EXPECT_EQ(muree.glouto.pos, Position(1, 1)) << c.choix;
+    }
+}
+
 } // namespace

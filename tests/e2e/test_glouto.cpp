@@ -1061,4 +1061,40 @@ TEST_F(Glouto, SortieStandardRefusee)
     EXPECT_EQ(r.sortie, "");
 }
 
+// Une sortie qui prend le premier écran puis refuse le verdict : la partie
+// n'a pas été vue jusqu'au bout, ce n'est pas un succès (SIGPIPE ignoré).
+TEST_F(Glouto, SortieQuiRefuseLeVerdict)
+{
+    EcrireCarte(PlateauDeBase());
+    int entree[2] = {-1, -1};
+    int sortie[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(entree, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(sortie, O_CLOEXEC), 0);
+    // Le joueur lit le premier écran jusqu'à l'invite, s'en va, puis tape q.
+    std::thread joueur([lecture = sortie[0], ecriture = entree[1]] {
+        std::string recu;
+        std::array<char, 4096> morceau{};
+        while (recu.find(INVITE) == std::string::npos) {
+            const ssize_t n = ::read(lecture, morceau.data(), morceau.size());
+            if (n <= 0) {
+                break;
+            }
+            recu.append(morceau.data(), static_cast<std::size_t>(n));
+        }
+        ::close(lecture);
+        EXPECT_EQ(::write(ecriture, "q", 1), 1);
+        ::close(ecriture);
+    });
+    const Resultat r = Lancer("", [lecture = entree[0], ecriture = sortie[1]] {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::dup2(lecture, 0);
+        ::dup2(ecriture, 1);
+    });
+    ::close(entree[0]);
+    ::close(sortie[1]);
+    joueur.join();
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_TRUE(MemesOctets(ERREUR_ECRITURE, r.erreur));
+}
+
 } // namespace

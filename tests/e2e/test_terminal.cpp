@@ -1,0 +1,346 @@
+// Le vrai programme glouto dans un vrai terminal (tmux), joué comme un joueur
+// le ferait : touches sans Entrée, flèches, touches de fonction, Ctrl-D,
+// Ctrl-C, Ctrl-Z puis fg, changement de taille, couleurs, TERM=dumb, et un
+// terminal en ISO-8859-1. Après chaque partie, le terminal doit être comme
+// avant (stty -g) et le shell doit avoir gardé ce qu'il montrait.
+#include "tmux.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifndef GLOUTO_CHEMIN
+#error "GLOUTO_CHEMIN doit donner le chemin du programme glouto construit"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string GLOUTO = GLOUTO_CHEMIN;
+// tmux ôte les blancs en fin de ligne de ce qu'il montre.
+const std::string INVITE = "Votre choix:";
+const std::string ILLEGAL = "ill\u00E9gal, recommencez:";
+const std::string DEFAITE = "\u00C2pre d\u00E9faite...";
+const std::string SYMBOLE_GLOUTO = "\u263B";
+
+// Le niveau : un couloir de pastilles sur la rangée 10, Glouto au milieu ;
+// les fantômes emmurés autour de leur générateur, en (40, 3).
+constexpr int RANGEE_COULOIR = 10;
+constexpr std::size_t DEPART = 40;
+
+std::string Niveau()
+{
+    std::string niveau;
+    for (int y = 0; y < 21; ++y) {
+        std::string rangee(78, '#');
+        if (y == RANGEE_COULOIR) {
+            rangee.replace(1, 76, std::string(76, '.'));
+            rangee[DEPART] = 'P';
+        }
+        if (y == 3) {
+            rangee[DEPART] = 'F';
+        }
+        niveau += rangee + "\n";
+    }
+    return niveau;
+}
+
+std::string Ligne(const std::string& ecran, std::size_t numero)
+{
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < numero && debut != std::string::npos; ++i) {
+        debut = ecran.find('\n', debut);
+        debut = debut == std::string::npos ? debut : debut + 1;
+    }
+    if (debut == std::string::npos) {
+        return {};
+    }
+    return ecran.substr(debut, ecran.find('\n', debut) - debut);
+}
+
+// La colonne de Glouto sur la rangée du couloir (tout le reste y est ASCII).
+std::size_t ColonneDeGlouto(const std::string& ecran)
+{
+    return Ligne(ecran, RANGEE_COULOIR).find(SYMBOLE_GLOUTO);
+}
+
+// Un écran de jeu : Glouto dans la colonne voulue, et ce score-là.
+bool Jeu(const std::string& ecran, std::size_t colonne, int points)
+{
+    return ColonneDeGlouto(ecran) == colonne &&
+           ecran.find("Vous avez " + std::to_string(points) + " points") != std::string::npos;
+}
+
+// Ce qui suit la dernière occurrence de `repere`.
+std::string Apres(const std::string& texte, const std::string& repere)
+{
+    const std::size_t i = texte.rfind(repere);
+    return i == std::string::npos ? std::string() : texte.substr(i + repere.size());
+}
+
+class Terminal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Tmux::Disponible()) {
+            GTEST_SKIP() << "tmux n'est pas installé";
+        }
+        std::string modele = (fs::temp_directory_path() / "glouto-terminal-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(modele.data()), nullptr);
+        racine_ = modele;
+        std::ofstream(racine_ / "Niveau1-ANSI.map") << Niveau();
+        // Après une partie : son statut, puis si stty -g a changé depuis son début.
+        std::ofstream(racine_ / "bilan")
+            << "echo statut=$1\n"
+               "stty -g > apres\n"
+               "cmp -s avant apres && echo stty-pareil || diff avant apres\n"
+               "echo bilan-fait-$2\n";
+    }
+
+    void TearDown() override
+    {
+        tmux_.reset();
+        std::error_code ignore;
+        fs::remove_all(racine_, ignore);
+    }
+
+    Tmux& Ouvrir(const std::vector<std::string>& env = {}, int colonnes = 80, int lignes = 24)
+    {
+        tmux_ = std::make_unique<Tmux>(racine_, colonnes, lignes, env);
+        return *tmux_;
+    }
+
+    // Lance le jeu après avoir noté l'état du terminal et écrit un repère.
+    void Demarrer(const std::string& repere, const std::string& prefixe = "")
+    {
+        tmux_->Ligne("stty -g > avant; echo " + repere + "; " + prefixe + GLOUTO);
+        ASSERT_TRUE(tmux_->AttendreTexte(INVITE)) << tmux_->DernierEcran();
+    }
+
+    // Une fois le jeu fini : son statut, et si stty -g a changé.
+    void Bilan(int statut)
+    {
+        ASSERT_TRUE(tmux_->AttendreFinDuProgramme());
+        const std::string numero = std::to_string(++bilans_);
+        tmux_->Ligne("sh bilan $? " + numero);
+        ASSERT_TRUE(tmux_->AttendreTexte("\nbilan-fait-" + numero)) << tmux_->DernierEcran();
+        const std::string fin = "statut=" + Apres(tmux_->DernierEcran(), "\nstatut=");
+        EXPECT_EQ(fin.substr(0, fin.find('\n')), "statut=" + std::to_string(statut));
+        EXPECT_NE(fin.find("stty-pareil"), std::string::npos) << "stty -g a changé : " << fin;
+        EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
+    }
+
+    fs::path racine_;
+    std::unique_ptr<Tmux> tmux_;
+    int bilans_ = 0;
+};
+
+// Une lettre sans Entrée joue aussitôt, la flèche → va à l'est, F2 n'est
+// qu'un choix illégal ; q finit, et le dernier écran reste sur l'écran
+// principal, sous ce que le shell montrait avant.
+TEST_F(Terminal, TouchesImmediatesFlechesEtDernierEcran)
+{
+    Tmux& t = Ouvrir();
+    Demarrer("AVANT-LE-JEU");
+    EXPECT_TRUE(Jeu(t.DernierEcran(), DEPART, 0)) << t.DernierEcran();
+    EXPECT_EQ(Ligne(t.DernierEcran(), 22), "[E] - Est; [N] - Nord; [O] - Ouest; [S] - Sud; "
+                                           "[Q] - Quitter; Votre choix:");
+    // Le curseur attend après l'invite.
+    EXPECT_EQ(t.Format("#{cursor_x},#{cursor_y}"), "75,22");
+
+    t.Taper("e");
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }))
+        << t.DernierEcran();
+    t.Touches({"Right"});
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 2, 20); }))
+        << t.DernierEcran();
+    t.Touches({"F2"});
+    EXPECT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
+    EXPECT_TRUE(Jeu(t.DernierEcran(), DEPART + 2, 20)) << t.DernierEcran();
+    t.Taper("e");
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 3, 30); }))
+        << t.DernierEcran();
+
+    t.Taper("q");
+    Bilan(0);
+    const std::string principal = Apres(t.Ecran(false, true), "AVANT-LE-JEU\n");
+    EXPECT_TRUE(Jeu(principal, DEPART + 3, 30)) << principal;
+    EXPECT_NE(principal.find(INVITE + "\n" + DEFAITE + "\n"), std::string::npos) << principal;
+}
+
+// Toutes les fins rendent le terminal tel qu'il était ; q et Ctrl-D donnent
+// le verdict, un signal finit le programme sans verdict, avec son statut.
+TEST_F(Terminal, ChaqueFinRendLeTerminal)
+{
+    struct Cas {
+        const char* nom;
+        std::string touche; // vide : SIGTERM envoyé au programme
+        int statut;
+        bool verdict;
+    };
+    const Cas cas[] = {
+        {"q", "q", 0, true},
+        {"Ctrl-D", "C-d", 0, true},
+        {"Ctrl-C", "C-c", 128 + SIGINT, false},
+        {"SIGTERM", "", 128 + SIGTERM, false},
+    };
+    Tmux& t = Ouvrir();
+    int numero = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string repere = "PARTIE-" + std::to_string(++numero);
+        Demarrer(repere);
+        t.Taper("e");
+        ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+        if (c.touche.empty()) {
+            ::kill(t.ProcessusLance(), SIGTERM);
+        } else {
+            t.Touches({c.touche});
+        }
+        Bilan(c.statut);
+        const std::string principal = Apres(t.Ecran(false, true), repere + "\n");
+        EXPECT_EQ(principal.find(DEFAITE) != std::string::npos, c.verdict) << principal;
+    }
+}
+
+// Ctrl-Z rend le terminal au shell ; fg remet aussitôt le jeu à l'écran.
+TEST_F(Terminal, SuspensionPuisReprise)
+{
+    Tmux& t = Ouvrir();
+    Demarrer("AVANT-LE-JEU");
+    t.Taper("e");
+    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+    t.Touches({"C-z"});
+    EXPECT_TRUE(t.AttendreTexte("Stopped")) << t.DernierEcran();
+    EXPECT_EQ(t.Format("#{alternate_on}"), "0");
+    t.Ligne("fg");
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }))
+        << t.DernierEcran();
+    t.Taper("q");
+    t.AttendreFinDuProgramme();
+}
+
+// Trop petit, l'écran dit la taille qu'il faut ; assez grand de nouveau, le
+// plateau revient sans qu'aucune touche soit tapée.
+TEST_F(Terminal, ChangementDeTaille)
+{
+    Tmux& t = Ouvrir();
+    Demarrer("AVANT-LE-JEU");
+    t.Redimensionner(60, 20);
+    EXPECT_TRUE(t.Attendre([](const std::string& e) {
+        const std::string premiere = Ligne(e, 0);
+        return premiere.find("78") != std::string::npos &&
+               premiere.find("23") != std::string::npos && e.find(INVITE) == std::string::npos;
+    })) << t.DernierEcran();
+    t.Redimensionner(80, 24);
+    EXPECT_TRUE(t.Attendre([](const std::string& e) {
+        return Jeu(e, DEPART, 0) && e.find(INVITE) != std::string::npos;
+    })) << t.DernierEcran();
+    t.Taper("e");
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+    t.Taper("q");
+    Bilan(0);
+}
+
+// Les couleurs : murs bleus, fantôme rouge, Glouto jaune gras ; avec NO_COLOR,
+// aucune.
+TEST_F(Terminal, CouleursEtNoColor)
+{
+    Tmux& t = Ouvrir();
+    Demarrer("EN-COULEURS");
+    t.Taper("e");
+    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+    const std::string couleurs = t.Ecran(true);
+    EXPECT_NE(couleurs.find("\x1b[34m#"), std::string::npos) << couleurs;
+    EXPECT_NE(couleurs.find("\x1b[31m\u263A"), std::string::npos) << couleurs;
+    EXPECT_NE(couleurs.find("\x1b[33m" + SYMBOLE_GLOUTO), std::string::npos) << couleurs;
+    EXPECT_NE(couleurs.find("\x1b[1m"), std::string::npos) << couleurs;
+    t.Taper("q");
+    Bilan(0);
+
+    t.Ligne("clear");
+    Demarrer("SANS-COULEUR", "NO_COLOR=1 ");
+    t.Taper("e");
+    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+    const std::string sansCouleur = t.Ecran(true);
+    EXPECT_EQ(sansCouleur.find('\x1b'), std::string::npos) << sansCouleur;
+    t.Taper("q");
+    Bilan(0);
+}
+
+std::string Lire(const fs::path& chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// TERM=dumb : le mode ligne, pas un octet d'échappement ; les lettres se
+// valident par Entrée, les textes arrivent en UTF-8.
+TEST_F(Terminal, TermDumbSansEchappement)
+{
+    Tmux& t = Ouvrir();
+    const fs::path copie = racine_ / "copie";
+    t.Copier(copie);
+    t.Ligne("TERM=dumb " + GLOUTO);
+    ASSERT_TRUE(t.AttendreTexte(INVITE)) << t.DernierEcran();
+    t.Taper("e");
+    t.Touches({"Enter"});
+    EXPECT_TRUE(t.AttendreTexte("Vous avez 10 points")) << t.DernierEcran();
+    t.Taper("x");
+    t.Touches({"Enter"});
+    EXPECT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
+    t.Taper("q");
+    t.Touches({"Enter"});
+    EXPECT_TRUE(t.AttendreFinDuProgramme());
+    EXPECT_TRUE(t.AttendreTexte(DEFAITE));
+    t.Copier();
+    const std::string octets = Apres(Lire(copie), "TERM=dumb ");
+    EXPECT_NE(octets.find(SYMBOLE_GLOUTO), std::string::npos) << octets;
+    EXPECT_NE(octets.find(DEFAITE), std::string::npos) << octets;
+    EXPECT_EQ(octets.find('\x1b'), std::string::npos) << octets;
+}
+
+// Un terminal en ISO-8859-1 : les accents dans ce jeu de caractères, Glouto
+// en '@', chaque rangée du plateau sur 78 colonnes, aucun octet UTF-8.
+TEST_F(Terminal, TerminalEnIso88591)
+{
+    const fs::path locales = racine_ / "locales";
+    fs::create_directory(locales);
+    const std::string creer = "localedef -i fr_FR -f ISO-8859-1 '" +
+                              (locales / "fr_FR.ISO-8859-1").string() + "' >/dev/null 2>&1";
+    if (std::system(creer.c_str()) != 0) {
+        GTEST_SKIP() << "localedef ne sait pas faire la locale fr_FR.ISO-8859-1 (paquet locales)";
+    }
+    Tmux& t = Ouvrir({"LOCPATH=" + locales.string(), "LANG=fr_FR.ISO-8859-1"});
+    const fs::path copie = racine_ / "copie";
+    t.Copier(copie);
+    Demarrer("EN-LATIN-1");
+    t.Taper("x");
+    EXPECT_TRUE(t.AttendreTexte("recommencez:")) << t.DernierEcran();
+    t.Taper("q");
+    Bilan(0);
+    t.Copier();
+    const std::string octets = Lire(copie);
+    const std::string dernier = Apres(octets, "\x1b[?1049l");
+    EXPECT_NE(dernier.find(" ill\xE9gal, recommencez: \r\n\xC2pre d\xE9"
+                           "faite...\r\n"),
+              std::string::npos)
+        << dernier;
+    const std::size_t glouto = dernier.find('@');
+    ASSERT_NE(glouto, std::string::npos) << dernier;
+    const std::size_t debut = dernier.rfind('\n', glouto) + 1;
+    EXPECT_EQ(dernier.find("\r\n", debut) - debut, 78u);
+    EXPECT_EQ(octets.find("\xC3"), std::string::npos);
+    EXPECT_EQ(octets.find(SYMBOLE_GLOUTO), std::string::npos);
+}
+
+} // namespace
