@@ -4,7 +4,10 @@
 #  - tours par seconde sur une partie de 20 000 tours envoyée dans /dev/null ;
 #  - écritures par tour (strace -c), avec un joueur qui attend chaque écran
 #    avant de taper sa lettre, puis avec toutes les lettres tapées d'avance ;
-#  - instructions par tour (valgrind --tool=callgrind) sur 2 000 tours.
+#  - instructions par tour (valgrind --tool=callgrind) sur 2 000 tours ;
+#  - dans un pseudo-terminal de 80 × 24 (écran plein terminal, glouto seul) :
+#    octets reçus et écritures par déplacement, sur une partie de 45 touches
+#    (bench/octets_terminal.py).
 #
 # Les parties se jouent dans un répertoire temporaire sur bench/Niveau-mesure.map :
 # Glouto descend de 'P' dans un couloir qui passe d'un bord à l'autre et y
@@ -132,6 +135,10 @@ instructions_par_tour() {
     echo $(((longue_partie - une_partie) / (TOURS_COURTS - 1))) $((longue_partie / TOURS_COURTS))
 }
 
+# Octets et écritures par déplacement dans un pseudo-terminal de 80 × 24.
+read -r octets_terminal ecritures_terminal premier_ecran < <(
+    python3 "$racine/bench/octets_terminal.py" "${programme[glouto]}" "S$(printf 'E%.0s' $(seq 44))" 80 24)
+
 declare -A tps au_pas avance instr total
 for p in glouto naif; do
     tps[$p]=$(tours_par_seconde "${programme[$p]}")
@@ -144,7 +151,8 @@ processeur=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 python3 - "$processeur, $(nproc) cœur(s), $(date -u '+%Y-%m-%d')" \
     "${tps[glouto]}" "${tps[naif]}" "${au_pas[glouto]}" "${au_pas[naif]}" \
     "${avance[glouto]}" "${avance[naif]}" "${instr[glouto]}" "${instr[naif]}" \
-    "${total[glouto]}" "${total[naif]}" "$TOURS_LONGS" "$TOURS_COURTS" <<'FIN'
+    "${total[glouto]}" "${total[naif]}" "$octets_terminal" "$ecritures_terminal" \
+    "$premier_ecran" "$TOURS_LONGS" "$TOURS_COURTS" <<'FIN'
 import sys
 machine, *v, longs, courts = sys.argv[1:]
 lignes = [
@@ -153,6 +161,9 @@ lignes = [
     ("écritures par tour, lettres tapées d'avance", v[4], v[5]),
     (f"instructions par tour ({courts} tours, callgrind)", v[6], v[7]),
     (f"  (total de la partie divisé par {courts})", v[8], v[9]),
+    ("terminal 80×24 : octets par déplacement", v[10], "-"),
+    ("terminal 80×24 : écritures par déplacement", v[11], "-"),
+    ("terminal 80×24 : octets du premier écran", v[12], "-"),
 ]
 print(f"Machine : {machine}")
 print(f"{'':58} {'glouto':>14} {'dessin direct':>14}")

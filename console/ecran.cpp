@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -52,7 +53,8 @@ Etat etat;
 
 bool Valide(const char* capacite)
 {
-    return capacite != nullptr && capacite != reinterpret_cast<const char*>(-1);
+    // tigetstr rend (char*)-1 pour un nom qui n'est pas une chaîne.
+    return capacite != nullptr && reinterpret_cast<std::intptr_t>(capacite) != -1;
 }
 
 bool CouleursVoulues()

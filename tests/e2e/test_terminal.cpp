@@ -251,6 +251,28 @@ TEST_F(Terminal, ChangementDeTaille)
     Bilan(0);
 }
 
+// Une avalanche de choix illégaux ne fait défiler que les lignes sous le
+// plateau, qui reste en place ; la lettre suivante joue normalement.
+TEST_F(Terminal, AvalancheDeChoixIllegaux)
+{
+    Tmux& t = Ouvrir();
+    Demarrer("AVANT-LE-JEU");
+    const std::string premiereRangee = Ligne(t.DernierEcran(), 0);
+    t.Taper(std::string(40, 'x'));
+    EXPECT_TRUE(t.Attendre([&premiereRangee](const std::string& e) {
+        // Les 40 invites tiennent sur plus de lignes qu'il n'y en a sous le
+        // plateau : la ligne du score a défilé.
+        return Ligne(e, 0) == premiereRangee &&
+               ColonneDeGlouto(e) == DEPART && Ligne(e, 23).find("recommencez:") != std::string::npos &&
+               e.find("Vous avez") == std::string::npos;
+    })) << t.DernierEcran();
+    t.Taper("e");
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }))
+        << t.DernierEcran();
+    t.Taper("q");
+    Bilan(0);
+}
+
 // Les couleurs : murs bleus, fantôme rouge, Glouto jaune gras ; avec NO_COLOR,
 // aucune.
 TEST_F(Terminal, CouleursEtNoColor)
@@ -339,7 +361,7 @@ TEST_F(Terminal, TerminalEnIso88591)
     ASSERT_NE(glouto, std::string::npos) << dernier;
     const std::size_t debut = dernier.rfind('\n', glouto) + 1;
     EXPECT_EQ(dernier.find("\r\n", debut) - debut, 78u);
-    EXPECT_EQ(octets.find("\xC3"), std::string::npos);
+    EXPECT_EQ(octets.find('\xC3'), std::string::npos);
     EXPECT_EQ(octets.find(SYMBOLE_GLOUTO), std::string::npos);
 }
 

@@ -23,6 +23,7 @@ std::string Executer(const std::vector<std::string>& arguments)
         ::close(tube[0]);
         ::close(tube[1]);
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (const std::string& a : arguments) {
             argv.push_back(const_cast<char*>(a.c_str()));
         }
