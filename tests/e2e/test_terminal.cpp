@@ -262,8 +262,8 @@ TEST_F(Terminal, AvalancheDeChoixIllegaux)
     EXPECT_TRUE(t.Attendre([&premiereRangee](const std::string& e) {
         // Les 40 invites tiennent sur plus de lignes qu'il n'y en a sous le
         // plateau : la ligne du score a défilé.
-        return Ligne(e, 0) == premiereRangee &&
-               ColonneDeGlouto(e) == DEPART && Ligne(e, 23).find("recommencez:") != std::string::npos &&
+        return Ligne(e, 0) == premiereRangee && ColonneDeGlouto(e) == DEPART &&
+               Ligne(e, 23).find("recommencez:") != std::string::npos &&
                e.find("Vous avez") == std::string::npos;
     })) << t.DernierEcran();
     t.Taper("e");
