@@ -144,8 +144,9 @@ protected:
     int bilans_ = 0;
 };
 
-// Une lettre sans Entrée joue aussitôt, la flèche → va à l'est, F2 n'est
-// qu'un choix illégal ; q finit, et le dernier écran reste sur l'écran
+// Une lettre sans Entrée joue aussitôt, la flèche → va à l'est, F2 et Alt-e
+// ne sont qu'un choix illégal chacun, des lettres tapées d'avance jouent
+// chacune son tour ; q finit, et le dernier écran reste sur l'écran
 // principal, sous ce que le shell montrait avant.
 TEST_F(Terminal, TouchesImmediatesFlechesEtDernierEcran)
 {
@@ -169,11 +170,18 @@ TEST_F(Terminal, TouchesImmediatesFlechesEtDernierEcran)
     t.Taper("e");
     EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 3, 30); }))
         << t.DernierEcran();
+    // Alt-e (ESC e) n'est qu'une touche, illégale : le e qu'elle porte ne joue pas.
+    t.Touches({"M-e"});
+    EXPECT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
+    // Des touches tapées d'avance jouent un tour chacune.
+    t.Taper("ee");
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 5, 50); }))
+        << t.DernierEcran();
 
     t.Taper("q");
     Bilan(0);
     const std::string principal = Apres(t.Ecran(false, true), "AVANT-LE-JEU\n");
-    EXPECT_TRUE(Jeu(principal, DEPART + 3, 30)) << principal;
+    EXPECT_TRUE(Jeu(principal, DEPART + 5, 50)) << principal;
     EXPECT_NE(principal.find(INVITE + "\n" + DEFAITE + "\n"), std::string::npos) << principal;
 }
 
