@@ -17,14 +17,29 @@ std::array<struct sigaction, SIGNAUX.size()> anciens{};
 std::array<bool, SIGNAUX.size()> pris{};
 int reveil[2] = {-1, -1};
 
+// Le rang d'un signal pris en charge dans SIGNAUX.
+constexpr std::size_t Rang(int signal)
+{
+    std::size_t i = 0;
+    while (i + 1 < SIGNAUX.size() && SIGNAUX[i] != signal) {
+        ++i;
+    }
+    return i;
+}
+
+// Rend au signal son effet par défaut.
+void ParDefaut(int signal)
+{
+    struct sigaction defaut {};
+    defaut.sa_handler = SIG_DFL;
+    sigemptyset(&defaut.sa_mask);
+    ::sigaction(signal, &defaut, nullptr);
+}
+
 void NoterSignal(int signal)
 {
     const int erreurSauvee = errno;
-    for (std::size_t i = 0; i < SIGNAUX.size(); ++i) {
-        if (SIGNAUX[i] == signal) {
-            recus[i] = 1;
-        }
-    }
+    recus[Rang(signal)] = 1;
     const char octet = 0;
     // Le tube est non bloquant : plein, il réveille déjà l'attente.
     [[maybe_unused]] const ssize_t n = ::write(reveil[1], &octet, 1);
@@ -87,26 +102,16 @@ int ProchainSignal()
 
 void Suspendre()
 {
-    std::size_t i = 0;
-    while (SIGNAUX[i] != SIGTSTP) {
-        ++i;
-    }
-    struct sigaction defaut {};
-    defaut.sa_handler = SIG_DFL;
-    sigemptyset(&defaut.sa_mask);
-    ::sigaction(SIGTSTP, &defaut, nullptr);
+    ParDefaut(SIGTSTP);
     ::raise(SIGTSTP);
     // Relancé : le gestionnaire reprend sa place.
-    Prendre(i);
+    Prendre(Rang(SIGTSTP));
 }
 
 void MourirPar(int signal)
 {
     RetirerSignaux();
-    struct sigaction defaut {};
-    defaut.sa_handler = SIG_DFL;
-    sigemptyset(&defaut.sa_mask);
-    ::sigaction(signal, &defaut, nullptr);
+    ParDefaut(signal);
     sigset_t ensemble;
     sigemptyset(&ensemble);
     sigaddset(&ensemble, signal);
