@@ -43,7 +43,51 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paquet/glouto.6.gz
 install(FILES paquet/copyright ${CMAKE_CURRENT_BINARY_DIR}/paquet/changelog.gz
         DESTINATION ${GLOUTO_DOSSIER_DOC})
 
-# Le paquet Debian.
+# Le paquet Debian, reproductible : les mêmes sources donnent les mêmes
+# octets, quels que soient le dossier, l'heure et le umask de la construction.
+#
+# La date de chaque fichier (et de chaque membre de l'archive) est
+# SOURCE_DATE_EPOCH, que CPack lit dans l'environnement : celle de
+# l'environnement si elle y est, sinon la date du dernier commit, sinon (des
+# sources sans git) celle du changelog. Elle est prise ici et passée à cpack
+# par paquet/cpack_projet.cmake ; un nouveau commit refait le configure.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(GLOUTO_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(
+      COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      OUTPUT_VARIABLE GLOUTO_SOURCE_DATE_EPOCH
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process(
+      COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute --git-path logs/HEAD
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      OUTPUT_VARIABLE _journal_head
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(_journal_head AND EXISTS "${_journal_head}")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_journal_head}")
+    endif()
+  endif()
+  if(NOT GLOUTO_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/paquet/changelog GLOUTO_SOURCE_DATE_EPOCH "%s" UTC)
+  endif()
+endif()
+set(CPACK_GLOUTO_SOURCE_DATE_EPOCH ${GLOUTO_SOURCE_DATE_EPOCH})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/paquet/cpack_projet.cmake)
+
+# Les droits des fichiers empaquetés ne dépendent pas du umask : une fois tout
+# installé dans le dossier de CPack, paquet/normaliser.cmake met les dossiers
+# à 755 et les fichiers à 644 (755 s'ils sont exécutables), sans bit setuid,
+# setgid ni sticky, puis donne leurs droits particuliers aux chemins de
+# CPACK_GLOUTO_DROITS : des paires « droits:chemin », le chemin relatif au
+# préfixe (/usr) ou absolu, par exemple « 2755:libexec/glouto/glouto ».
+set(CPACK_GLOUTO_DROITS "")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/paquet/normaliser.cmake)
+# Les membres de l'archive .deb elle-même : paquet/droits_archive.cmake.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/paquet/droits_archive.cmake)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glouto)
 set(CPACK_PACKAGE_VENDOR "Équipe Glouto")
