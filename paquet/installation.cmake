@@ -158,6 +158,9 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/paquet/cpack_projet.cmake)
 # setgid ni sticky, puis donne leurs droits particuliers aux chemins de
 # CPACK_GLOUTO_DROITS : des paires « droits:chemin », le chemin relatif au
 # préfixe (/usr) ou absolu, par exemple « 2755:libexec/glouto/glouto ».
+# CPack écrit tout au nom de root:root : un groupe (games) se donne dans le
+# postinst, par dpkg-statoverride, et lintian signale un setgid root
+# (elevated-privileges) tant qu'il n'a pas son groupe.
 set(CPACK_GLOUTO_DROITS "")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/paquet/normaliser.cmake)
 # Les membres de l'archive .deb elle-même : paquet/droits_archive.cmake.
