@@ -24,7 +24,7 @@ installe=0
 # En cas d'échec aussi, le paquet installé ici est désinstallé.
 nettoyer() {
     if [ "$installe" -eq 1 ] && dpkg -s glouto >/dev/null 2>&1; then
-        apt-get remove -y -qq -o DPkg::Lock::Timeout=600 glouto >/dev/null || true
+        apt-get remove -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 glouto </dev/null >/dev/null || true
     fi
     rm -rf "$parties"
 }
@@ -105,8 +105,11 @@ desktop-file-validate "$parties/contenu/usr/share/applications/glouto.desktop"
 echo "desktop-file-validate : rien à signaler"
 appstreamcli validate --no-net --pedantic "$parties"/contenu/usr/share/metainfo/*.metainfo.xml
 
+# dpkg sans pseudo-terminal (Dpkg::Use-Pty=0) : lancé sans terminal ou en
+# arrière-plan, il ne doit pas être arrêté par le contrôle des tâches ; le
+# verrou de dpkg, qu'une autre installation peut tenir, est attendu.
 installe=1
-apt-get install -y -qq -o DPkg::Lock::Timeout=600 "$paquet" >/dev/null
+apt-get install -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 "$paquet" </dev/null >/dev/null
 installes=$(dpkg -L glouto)
 
 # Une courte partie écrite d'avance, sortie dans un fichier : la commande
@@ -131,7 +134,7 @@ comparer "niveau-du-joueur" "$racine/bench/Niveau-mesure.map"
 man -w glouto >/dev/null
 echo "man glouto : $(man -w glouto)"
 
-apt-get remove -y -qq -o DPkg::Lock::Timeout=600 glouto >/dev/null
+apt-get remove -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 glouto </dev/null >/dev/null
 installe=0
 restes=0
 while IFS= read -r chemin; do
