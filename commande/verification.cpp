@@ -78,6 +78,15 @@ std::string TexteCase(const Lecture& l, Position p)
     return Texte(LieuDe(l, l.origine[Indice(p)]));
 }
 
+// Un lieu dans une liste : « (ligne, colonne) ».
+std::string Court(Lieu lieu)
+{
+    return "(" + std::to_string(lieu.ligne) + ", " + std::to_string(lieu.colonne) + ")";
+}
+
+// Les lieux d'une liste sont écrits (ligne, colonne).
+constexpr const char* EN_LIEUX = ", en (ligne, colonne) : ";
+
 // « 1 pastille », « 3 pastilles ».
 std::string Nombre(std::size_t n, const std::string& singulier, const std::string& pluriel)
 {
@@ -89,10 +98,10 @@ std::string Liste(const std::vector<std::string>& elements)
 {
     std::string texte;
     for (std::size_t i = 0; i < elements.size() && i < MONTRES; ++i) {
-        texte += (i == 0 ? "" : " ; ") + elements[i];
+        texte += (i == 0 ? "" : ", ") + elements[i];
     }
     if (elements.size() > MONTRES) {
-        texte += " ; et " + std::to_string(elements.size() - MONTRES) + " autre" +
+        texte += " et " + std::to_string(elements.size() - MONTRES) + " autre" +
                  (elements.size() - MONTRES > 1 ? "s" : "");
     }
     return texte;
@@ -219,33 +228,34 @@ void VerifierForme(const std::string& octets, const Lecture& l, bool tronque,
     std::vector<std::string> controles;
     for (std::size_t i = 0; i < l.fin && i < octets.size(); ++i) {
         const auto octet = static_cast<unsigned char>(octets[i]);
-        const std::string ou = Texte(LieuDe(l, i));
+        const Lieu lieu = LieuDe(l, i);
         if (octet == FIN_TEXTE && l.cases < NB_CASES) {
-            problemes.push_back("octet 26 (Ctrl-Z) " + ou + " : le jeu arr\xEAte l\xE0 sa lecture");
+            problemes.push_back("octet 26 (Ctrl-Z) " + Texte(lieu) +
+                                " : le jeu arr\xEAte l\xE0 sa lecture");
         } else if (octet == 0) {
-            nuls.push_back(ou);
+            nuls.push_back(Court(lieu));
         } else if (octet == '\r') {
             if (i + 1 >= octets.size() || octets[i + 1] != '\n') {
-                retours.push_back(ou);
+                retours.push_back(Court(lieu));
             }
         } else if ((octet < ' ' && octet != '\n') || octet == 127) {
-            controles.push_back(ou + " (octet " + std::to_string(octet) + ")");
+            controles.push_back(Court(lieu) + " octet " + std::to_string(octet));
         }
     }
     if (!nuls.empty()) {
         problemes.push_back(Nombre(nuls.size(), "octet nul", "octets nuls") +
                             ", des cases laiss\xE9"
-                            "es vides : " +
-                            Liste(nuls));
+                            "es vides" +
+                            EN_LIEUX + Liste(nuls));
     }
     if (!retours.empty()) {
         problemes.push_back(Nombre(retours.size(), "CR seul", "CR seuls") +
-                            ", sans saut de ligne apr\xE8s, des murs : " + Liste(retours));
+                            " sans saut de ligne apr\xE8s, des murs" + EN_LIEUX + Liste(retours));
     }
     if (!controles.empty()) {
         problemes.push_back(
             Nombre(controles.size(), "octet de contr\xF4le", "octets de contr\xF4le") +
-            ", des murs : " + Liste(controles));
+            ", des murs" + EN_LIEUX + Liste(controles));
     }
 }
 
@@ -268,7 +278,7 @@ std::vector<std::string> Textes(const Lecture& l, const std::vector<Position>& p
     std::vector<std::string> textes;
     textes.reserve(positions.size());
     for (const Position p : positions) {
-        textes.push_back(TexteCase(l, p));
+        textes.push_back(Court(LieuDe(l, l.origine[Indice(p)])));
     }
     return textes;
 }
@@ -282,8 +292,8 @@ void VerifierGenerateur(const Lecture& l, Case generateur, const std::string& ro
     if (positions.empty()) {
         problemes.push_back("aucun " + nom + " : le jeu refuse ce niveau");
     } else if (positions.size() > 1) {
-        problemes.push_back(std::to_string(positions.size()) + " " + nom + " au lieu d'un : " +
-                            Liste(Textes(l, positions)) + " ; le jeu refuse ce niveau");
+        problemes.push_back(std::to_string(positions.size()) + " " + nom + " au lieu d'un" +
+                            EN_LIEUX + Liste(Textes(l, positions)) + " ; le jeu refuse ce niveau");
     }
 }
 
@@ -348,7 +358,7 @@ void VerifierJeu(Lecture& l, std::vector<std::string>& problemes)
     }
     if (!horsDAtteinte.empty()) {
         problemes.push_back(Nombre(horsDAtteinte.size(), "pastille", "pastilles") +
-                            " hors d'atteinte du P : " + Liste(Textes(l, horsDAtteinte)));
+                            " hors d'atteinte du P" + EN_LIEUX + Liste(Textes(l, horsDAtteinte)));
     }
 }
 
