@@ -206,7 +206,7 @@ void VerifierForme(const std::string& octets, const Lecture& l, bool tronque,
     if (l.cases == 0) {
         problemes.push_back("aucune case : le plateau reste vide");
     } else if (l.cases < NB_CASES) {
-        problemes.push_back("seulement " + std::to_string(l.cases) +
+        problemes.push_back("le fichier n'a que " + std::to_string(l.cases) +
                             " cases sur 1638 : le jeu laisse vide la fin du plateau, depuis la "
                             "rang\xE9"
                             "e " +

@@ -64,8 +64,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Steer Glouto over a wrap-around board, eat every dot and keep away from\n"
     "the four ghosts. Keys act at once, arrow keys work, and the screen\n"
     "follows resizes and job control. Piped into a file, the game writes\n"
-    "plain text, so it can be scripted. Bring your own level by placing a\n"
-    "Niveau1-ANSI.map in the current directory.")
+    "plain text, so it can be scripted. Several levels come with the game;\n"
+    "bring your own as a file, and check it with glouto --verifier.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -112,10 +112,10 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
     const Cas cas[] = {
         {"fichier court",
          fichierCourt,
-         {"  20 lignes au lieu de 21",
-          "  seulement 1560 cases sur 1638 : le jeu laisse vide la fin du plateau, depuis la "
-          "rang\xE9"
-          "e 21, colonne 1"}},
+         {"  20 lignes au lieu de 21", "  le fichier n'a que 1560 cases sur 1638 : le jeu laisse "
+                                       "vide la fin du plateau, depuis la "
+                                       "rang\xE9"
+                                       "e 21, colonne 1"}},
         {"ligne longue",
          Texte(longue),
          {"  lignes qui n'ont pas 78 cases : ligne 4 (80 cases)",
@@ -132,7 +132,8 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
         {"octets sautes, murs de controle, Ctrl-Z",
          sautes,
          {"  9 lignes au lieu de 21",
-          "  seulement 702 cases sur 1638 : le jeu laisse vide la fin du plateau, depuis la "
+          "  le fichier n'a que 702 cases sur 1638 : le jeu laisse vide la fin du plateau, depuis "
+          "la "
           "rang\xE9"
           "e 10, colonne 1",
           "  octet 26 (Ctrl-Z) ligne 10, colonne 1 : le jeu arr\xEAte l\xE0 sa lecture",
