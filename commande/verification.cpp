@@ -204,7 +204,7 @@ void VerifierForme(const std::string& octets, const Lecture& l, bool tronque,
         }
     }
     if (l.cases == 0) {
-        problemes.push_back("aucune case : le plateau reste vide");
+        problemes.emplace_back("aucune case : le plateau reste vide");
     } else if (l.cases < NB_CASES) {
         problemes.push_back("le fichier n'a que " + std::to_string(l.cases) +
                             " cases sur 1638 : le jeu laisse vide la fin du plateau, depuis la "
@@ -218,8 +218,8 @@ void VerifierForme(const std::string& octets, const Lecture& l, bool tronque,
                             Texte(LieuDe(l, l.ignore)));
     }
     if (tronque && l.cases < NB_CASES) {
-        problemes.push_back("plus de 4 Mio : la suite n'est pas examin\xE9"
-                            "e");
+        problemes.emplace_back("plus de 4 Mio : la suite n'est pas examin\xE9"
+                               "e");
     }
 
     // Les octets lus que le chargeur traite à part, jusqu'où il s'arrête.
@@ -341,8 +341,8 @@ void VerifierJeu(Lecture& l, std::vector<std::string>& problemes)
 
     const std::vector<Position> pastilles = Positions(l.carte, PASTILLE);
     if (pastilles.empty()) {
-        problemes.push_back("aucune pastille : la partie ne peut pas \xEAtre gagn\xE9"
-                            "e");
+        problemes.emplace_back("aucune pastille : la partie ne peut pas \xEAtre gagn\xE9"
+                               "e");
         return;
     }
     if (CompterCases(l.carte, GENERATEUR_GLOUTO) != 1) {

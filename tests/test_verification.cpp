@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 
 using Lignes = std::array<std::string, 21>;
 
+const std::string RANGEE = "rang\xE9"
+                           "e";
+
 // Un niveau sain de 14 pastilles : un couloir sur la ligne 2 (P en colonne
 // 2), une pastille de chaque côté du bord est/ouest (colonnes 1 et 78) et du
 // bord nord/sud (lignes 1 et 21, colonne 1) : elles ne s'atteignent qu'en
@@ -77,18 +80,24 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
         std::string octets;
         std::vector<std::string> attendus; // les lignes du rapport après la première
     };
-    Lignes court = Sain();
-    std::string fichierCourt = Texte(court);
-    fichierCourt.resize(20 * 79);
+    constexpr std::size_t LIGNE = 79; // 78 cases et le saut de ligne
+    // « le fichier n'a que … », jusqu'à la rangée où le plateau reste vide.
+    const auto incomplet = [](int cases, int rangee) {
+        return "  le fichier n'a que " + std::to_string(cases) +
+               " cases sur 1638 : le jeu laisse vide la fin du plateau, depuis la " + RANGEE + " " +
+               std::to_string(rangee) + ", colonne 1";
+    };
+    std::string fichierCourt = Texte(Sain());
+    fichierCourt.resize(20 * LIGNE);
 
     Lignes longue = Sain();
     longue[3] += "##";
 
     std::string sautes = Texte(Sain());
-    sautes[2 * 79 + 10] = '\0'; // ligne 3, colonne 11
-    sautes[4 * 79 + 3] = '\t';  // ligne 5, colonne 4
-    sautes[6 * 79 + 5] = '\r';  // ligne 7, colonne 6
-    sautes[9 * 79] = '\x1a';    // ligne 10, colonne 1
+    sautes[2 * LIGNE + 10] = '\0'; // ligne 3, colonne 11
+    sautes[4 * LIGNE + 3] = '\t';  // ligne 5, colonne 4
+    sautes[6 * LIGNE + 5] = '\r';  // ligne 7, colonne 6
+    sautes[9 * LIGNE] = '\x1a';    // ligne 10, colonne 1
 
     Lignes deuxP = Sain();
     deuxP[1][11] = 'P';
@@ -110,17 +119,12 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
     }
 
     const Cas cas[] = {
-        {"fichier court",
-         fichierCourt,
-         {"  20 lignes au lieu de 21", "  le fichier n'a que 1560 cases sur 1638 : le jeu laisse "
-                                       "vide la fin du plateau, depuis la "
-                                       "rang\xE9"
-                                       "e 21, colonne 1"}},
+        {"fichier court", fichierCourt, {"  20 lignes au lieu de 21", incomplet(1560, 21)}},
         {"ligne longue",
          Texte(longue),
          {"  lignes qui n'ont pas 78 cases : ligne 4 (80 cases)",
-          "  le jeu lit les cases dans l'ordre du fichier : la rang\xE9"
-          "e 5 du plateau commence ligne 4, colonne 79",
+          "  le jeu lit les cases dans l'ordre du fichier : la " + RANGEE +
+              " 5 du plateau commence ligne 4, colonne 79",
           "  plus de 1638 cases : le jeu ignore tout depuis la ligne 21, colonne 77",
           // Décalée de deux cases, la pastille de la ligne 21 n'est plus au
           // bord : le passage nord/sud ne la mène plus.
@@ -131,14 +135,10 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
           "  plus de 1638 cases : le jeu ignore tout depuis la ligne 22, colonne 1"}},
         {"octets sautes, murs de controle, Ctrl-Z",
          sautes,
-         {"  9 lignes au lieu de 21",
-          "  le fichier n'a que 702 cases sur 1638 : le jeu laisse vide la fin du plateau, depuis "
-          "la "
-          "rang\xE9"
-          "e 10, colonne 1",
+         {"  9 lignes au lieu de 21", incomplet(702, 10),
           "  octet 26 (Ctrl-Z) ligne 10, colonne 1 : le jeu arr\xEAte l\xE0 sa lecture",
-          "  1 octet nul, des cases laiss\xE9"
-          "es vides, en (ligne, colonne) : (3, 11)",
+          "  1 octet nul, des cases laiss\xE9" +
+              std::string("es vides, en (ligne, colonne) : (3, 11)"),
           "  1 CR seul sans saut de ligne apr\xE8s, des murs, en (ligne, colonne) : (7, 6)",
           "  1 octet de contr\xF4le, des murs, en (ligne, colonne) : (5, 4) octet 9"}},
         {"deux P",
@@ -162,8 +162,7 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
           "13), (16, 14) et 2 autres"}},
         {"aucune pastille",
          Texte(sansPastille),
-         {"  aucune pastille : la partie ne peut pas \xEAtre gagn\xE9"
-          "e"}},
+         {"  aucune pastille : la partie ne peut pas \xEAtre gagn\xE9" + std::string("e")}},
     };
     for (const Cas& c : cas) {
         const Rapport r = Verifier(c.octets);
