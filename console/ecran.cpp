@@ -239,7 +239,7 @@ void SuivreTaille()
 // défilement à la taille qu'il a maintenant), s'il est au jeu et pas déjà rendu.
 void RendreTerminal()
 {
-    if (isendwin() == TRUE || PlanDuTerminal(STDOUT_FILENO) != Plan::PREMIER) {
+    if (isendwin() || PlanDuTerminal(STDOUT_FILENO) != Plan::PREMIER) {
         return;
     }
     SansArretDuTerminal([] {
