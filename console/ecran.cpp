@@ -1,6 +1,7 @@
 #include "console/ecran.h"
 
 #include "console/caracteres.h"
+#include "console/secours.h"
 #include "console/signaux.h"
 #include "console/touches.h"
 #include "console/zone_texte.h"
@@ -8,11 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <curses.h>
@@ -48,6 +51,8 @@ struct Etat {
     std::size_t derniereTouche = 0;   // où en était ce texte à la dernière touche lue
     bool texteAJour = false;
     bool tropPetit = false;
+    bool aReprendre = false; // relancé (SIGCONT) : modes et écran à refaire au premier plan
+    termios modesAvant{};    // les modes du terminal avant curses
 };
 Etat etat;
 
@@ -55,6 +60,62 @@ bool Valide(const char* capacite)
 {
     // tigetstr rend (char*)-1 pour un nom qui n'est pas une chaîne.
     return capacite != nullptr && reinterpret_cast<std::intptr_t>(capacite) != -1;
+}
+
+// Les lignes du terminal, telles qu'il les dit maintenant ; à défaut, celles
+// que curses croit.
+int LignesDuTerminal()
+{
+    winsize taille{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &taille) == 0 && taille.ws_row > 0) {
+        return taille.ws_row;
+    }
+    return LINES;
+}
+
+// Les octets d'une capacité terminfo (sans ses délais), ajoutés à `octets`.
+std::string* octetsVises = nullptr;
+int AjouterOctet(int c)
+{
+    octetsVises->push_back(static_cast<char>(c));
+    return c;
+}
+void AjouterCapacite(std::string& octets, const char* capacite)
+{
+    if (Valide(capacite)) {
+        octetsVises = &octets;
+        tputs(capacite, 1, AjouterOctet);
+        octetsVises = nullptr;
+    }
+}
+
+// La zone de défilement remise à toute la hauteur du terminal, `lignes`.
+std::string ZoneEntiere(int lignes)
+{
+    std::string octets;
+    const char* csr = tigetstr("csr");
+    if (Valide(csr)) {
+        AjouterCapacite(octets, tiparm(csr, 0, lignes - 1));
+    }
+    return octets;
+}
+
+// Ce qui rend l'écran d'un terminal de `lignes` lignes si le programme plante :
+// attributs, zone de défilement, curseur en bas à gauche et visible, pavé
+// numérique rendu, écran alternatif quitté.
+std::string OctetsDeSecours(int lignes)
+{
+    std::string octets;
+    AjouterCapacite(octets, tigetstr("sgr0"));
+    octets += ZoneEntiere(lignes);
+    const char* cup = tigetstr("cup");
+    if (Valide(cup)) {
+        AjouterCapacite(octets, tiparm(cup, lignes - 1, 0));
+    }
+    AjouterCapacite(octets, tigetstr("cnorm"));
+    AjouterCapacite(octets, tigetstr("rmkx"));
+    AjouterCapacite(octets, tigetstr("rmcup"));
+    return octets;
 }
 
 bool CouleursVoulues()
@@ -170,7 +231,60 @@ void SuivreTaille()
         taille.ws_col > 0 && (taille.ws_row != LINES || taille.ws_col != COLS)) {
         resizeterm(taille.ws_row, taille.ws_col);
     }
+    ArmerSecours(STDOUT_FILENO, etat.modesAvant, OctetsDeSecours(LINES));
     ToutReposer();
+}
+
+// Rend le terminal comme avant curses (modes, écran principal, zone de
+// défilement à la taille qu'il a maintenant), s'il est au jeu et pas déjà rendu.
+void RendreTerminal()
+{
+    if (isendwin() || PlanDuTerminal(STDOUT_FILENO) != Plan::PREMIER) {
+        return;
+    }
+    SansArretDuTerminal([] {
+        // Une zone de défilement posée pour une taille d'avant (un
+        // changement de taille juste avant Ctrl-Z) ne reste pas au shell.
+        // curses a déjà tout envoyé (chaque envoi part en entier) : écrits
+        // directement, ces octets passent avant ceux de endwin.
+        const std::string zone = ZoneEntiere(LignesDuTerminal());
+        std::size_t ecrits = 0;
+        while (ecrits < zone.size()) {
+            const ssize_t n = ::write(STDOUT_FILENO, zone.data() + ecrits, zone.size() - ecrits);
+            if (n <= 0 && errno != EINTR) {
+                break;
+            }
+            ecrits += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+        endwin();
+    });
+}
+
+// Fin du jeu par `signal`, sans verdict ; le terminal rendu s'il est encore là
+// et au jeu.
+[[noreturn]] void Mourir(int signal)
+{
+    DesarmerSecours();
+    RendreTerminal();
+    MourirPar(signal);
+}
+
+// Le terminal a raccroché (fermé, perdu) : le jeu finit comme par SIGHUP, sans
+// verdict et sans rien tenter sur un terminal qui n'est plus là.
+[[noreturn]] void Raccrocher()
+{
+    Mourir(SIGHUP);
+}
+
+// Relancé au premier plan : les modes du jeu et tout l'écran refaits à la
+// taille actuelle, au prochain envoi. Le shell a pu écrire sur l'écran et
+// remettre ses modes pendant l'arrêt ; curses quitte donc d'abord, puis
+// reprend tout (modes, écran alternatif, zone de défilement, pavé numérique).
+void Reprendre()
+{
+    etat.aReprendre = false;
+    RendreTerminal();
+    SuivreTaille();
 }
 
 // Les signaux notés depuis la dernière fois.
@@ -180,14 +294,37 @@ void TraiterSignaux()
         if (signal == SIGWINCH) {
             SuivreTaille();
         } else if (signal == SIGTSTP) {
-            endwin();
+            // Rendu seulement s'il est encore au jeu : le shell a pu le
+            // reprendre déjà (le script qui a lancé le jeu s'est arrêté aussitôt).
+            RendreTerminal();
             Suspendre();
-            // De retour (fg) : le terminal a pu changer de taille entre-temps.
-            SuivreTaille();
+            etat.aReprendre = true;
+        } else if (signal == SIGCONT) {
+            etat.aReprendre = true;
         } else {
-            endwin();
-            MourirPar(signal);
+            Mourir(signal);
         }
+    }
+}
+
+// Attend que le terminal soit au jeu (jamais touché avant), en traitant les
+// signaux qui arrivent entre-temps ; s'il est perdu, le jeu finit.
+void AttendreSonTour()
+{
+    for (;;) {
+        TraiterSignaux();
+        const Plan plan = PlanDuTerminal(STDOUT_FILENO);
+        if (plan == Plan::PERDU) {
+            Raccrocher();
+        }
+        if (plan == Plan::PREMIER) {
+            if (etat.aReprendre) {
+                Reprendre();
+            }
+            return;
+        }
+        etat.aReprendre = true;
+        AttendrePremierPlan();
     }
 }
 
@@ -236,6 +373,19 @@ bool OuvrirEcran()
 {
     // Les gestionnaires du jeu d'abord : curses ne pose alors pas les siens.
     InstallerSignaux();
+    // Lancé à l'arrière-plan (glouto &) : curses ne démarre qu'au premier plan.
+    while (PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
+        AttendrePremierPlan();
+        for (int signal = ProchainSignal(); signal != 0; signal = ProchainSignal()) {
+            if (SignalDeFin(signal)) {
+                MourirPar(signal);
+            }
+        }
+    }
+    if (::tcgetattr(STDOUT_FILENO, &etat.modesAvant) != 0) {
+        RetirerSignaux();
+        return false;
+    }
     use_tioctl(TRUE);
     etat.ecran = newterm(nullptr, stdout, stdin);
     if (etat.ecran == nullptr) {
@@ -257,6 +407,7 @@ bool OuvrirEcran()
     endwin();
     etat.jeu = &JeuDuTerminal();
     PreparerCases(CouleursVoulues());
+    ArmerSecours(STDOUT_FILENO, etat.modesAvant, OctetsDeSecours(LINES));
     ToutReposer();
     return true;
 }
@@ -294,13 +445,13 @@ int EcranLireOctet()
     int lecturesVides = 0;
     bool perdue = false;
     for (;;) {
-        TraiterSignaux();
+        AttendreSonTour();
         Envoyer();
         wint_t code = 0;
         const int lu = wget_wch(stdscr, &code);
         if (lu == ERR) {
             if (perdue || lecturesVides > LECTURES_VIDES_MAX) {
-                return -1;
+                Raccrocher();
             }
             pollfd attente[2] = {{STDIN_FILENO, POLLIN, 0}, {DescripteurReveil(), POLLIN, 0}};
             if (::poll(attente, 2, -1) > 0 && attente[1].revents == 0) {
@@ -330,12 +481,26 @@ int EcranLireOctet()
 
 std::string FermerEcran()
 {
+    // Un signal arrivé après la dernière touche n'est pas perdu : celui qui met
+    // fin au jeu l'emporte sur le verdict. Un terminal perdu n'en aura pas.
+    TraiterSignaux();
+    if (PlanDuTerminal(STDOUT_FILENO) == Plan::PERDU) {
+        Raccrocher();
+    }
     // Sur l'écran principal, qui défile, le texte peut prendre toute la hauteur.
     const auto largeur = static_cast<std::size_t>(COLS);
     const auto hauteur = static_cast<std::size_t>(LINES);
-    endwin();
+    DesarmerSecours();
+    RendreTerminal();
     delscreen(etat.ecran);
     etat.ecran = nullptr;
     RetirerSignaux();
+    // Ceux arrivés pendant que le terminal était rendu, avant que leur effet
+    // par défaut ne revienne.
+    for (int signal = ProchainSignal(); signal != 0; signal = ProchainSignal()) {
+        if (SignalDeFin(signal)) {
+            MourirPar(signal);
+        }
+    }
     return TexteEcranFinal(etat.image, etat.texte, etat.derniereTouche, largeur, hauteur);
 }

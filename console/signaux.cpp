@@ -5,11 +5,20 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::array<int, 6> SIGNAUX = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH};
+// Ceux qui mettent fin au jeu d'abord : un SIGTERM arrivé avec le SIGCONT
+// qui relance le jeu suspendu (kill %1) l'emporte.
+constexpr std::array<int, 7> SIGNAUX = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
+                                        SIGTSTP, SIGCONT, SIGWINCH};
+
+// À l'arrière-plan sans pouvoir s'arrêter, le jeu regarde de temps en temps
+// s'il a retrouvé le premier plan (ms).
+constexpr int ATTENTE_PREMIER_PLAN = 200;
 
 // Un drapeau par signal, levé par le gestionnaire, baissé par ProchainSignal.
 std::array<volatile std::sig_atomic_t, SIGNAUX.size()> recus{};
@@ -36,6 +45,7 @@ void ParDefaut(int signal)
     ::sigaction(signal, &defaut, nullptr);
 }
 
+// Le gestionnaire : note le signal et réveille l'attente des touches.
 void NoterSignal(int signal)
 {
     const int erreurSauvee = errno;
@@ -46,6 +56,7 @@ void NoterSignal(int signal)
     errno = erreurSauvee;
 }
 
+// Pose le gestionnaire du jeu sur le signal de rang `i`.
 void Prendre(std::size_t i)
 {
     struct sigaction action {};
@@ -100,12 +111,51 @@ int ProchainSignal()
     return 0;
 }
 
+bool SignalDeFin(int signal)
+{
+    return signal == SIGINT || signal == SIGQUIT || signal == SIGTERM || signal == SIGHUP;
+}
+
+Plan PlanDuTerminal(int fd)
+{
+    const pid_t groupe = ::tcgetpgrp(fd);
+    if (groupe < 0) {
+        // ENOTTY : un terminal qui n'est pas celui de la session du jeu (lancé
+        // par setsid, par exemple), sans contrôle des tâches ; EIO : raccroché.
+        return errno == ENOTTY ? Plan::PREMIER : Plan::PERDU;
+    }
+    return groupe == ::getpgrp() ? Plan::PREMIER : Plan::ARRIERE;
+}
+
 void Suspendre()
 {
     ParDefaut(SIGTSTP);
     ::raise(SIGTSTP);
     // Relancé : le gestionnaire reprend sa place.
     Prendre(Rang(SIGTSTP));
+}
+
+void AttendrePremierPlan()
+{
+    struct sigaction ttin {};
+    ::sigaction(SIGTTIN, nullptr, &ttin);
+    if (ttin.sa_handler == SIG_DFL) {
+        ::raise(SIGTTIN);
+    }
+    if (PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
+        pollfd attente{reveil[0], POLLIN, 0};
+        ::poll(&attente, reveil[0] >= 0 ? 1 : 0, ATTENTE_PREMIER_PLAN);
+    }
+}
+
+void SansArretDuTerminal(void (*faire)())
+{
+    sigset_t ttou, avant;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &avant);
+    faire();
+    ::sigprocmask(SIG_SETMASK, &avant, nullptr);
 }
 
 void MourirPar(int signal)

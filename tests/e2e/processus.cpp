@@ -230,8 +230,21 @@ void SessionTerminal::Taper(const std::string& octets)
     }
 }
 
+void SessionTerminal::Raccrocher()
+{
+    if (maitre_ >= 0) {
+        ::close(maitre_);
+        maitre_ = -1;
+    }
+}
+
 bool SessionTerminal::Lire(int millisecondes)
 {
+    if (maitre_ < 0) {
+        // Raccroché : plus rien à lire, seulement l'attente.
+        ::poll(nullptr, 0, millisecondes);
+        return false;
+    }
     pollfd p{maitre_, POLLIN, 0};
     const int pret = ::poll(&p, 1, millisecondes);
     if (pret <= 0) {

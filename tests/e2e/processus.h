@@ -85,6 +85,8 @@ public:
     // Attend (10 s au plus) la fin du programme et rend ce qu'il a écrit
     // (sur le terminal : `sortie`) et son statut.
     Resultat Finir();
+    // Ferme le terminal de ce côté, comme une fenêtre fermée sous le jeu.
+    void Raccrocher();
     // Le processus du jeu.
     pid_t Processus() const { return pid_; }
     // Ce qu'il a écrit jusqu'ici.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -87,6 +89,26 @@ std::string Apres(const std::string& texte, const std::string& repere)
     return i == std::string::npos ? std::string() : texte.substr(i + repere.size());
 }
 
+std::string Lire(const fs::path& chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Attend (10 s au plus) que la copie de ce que le terminal a reçu
+// (pipe-pane) contienne `texte` : elle arrive par un autre processus, après
+// l'écran. Rend la copie.
+std::string AttendreCopie(const fs::path& copie, const std::string& texte)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string octets = Lire(copie);
+    while (octets.find(texte) == std::string::npos && std::chrono::steady_clock::now() < limite) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        octets = Lire(copie);
+    }
+    return octets;
+}
+
 class Terminal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,12 +120,6 @@ protected:
         ASSERT_NE(::mkdtemp(modele.data()), nullptr);
         racine_ = modele;
         std::ofstream(racine_ / "Niveau1-ANSI.map") << Niveau();
-        // Après une partie : son statut, puis si stty -g a changé depuis son début.
-        std::ofstream(racine_ / "bilan")
-            << "echo statut=$1\n"
-               "stty -g > apres\n"
-               "cmp -s avant apres && echo stty-pareil || diff avant apres\n"
-               "echo bilan-fait-$2\n";
     }
 
     void TearDown() override
@@ -119,11 +135,25 @@ protected:
         return *tmux_;
     }
 
-    // Lance le jeu après avoir noté l'état du terminal et écrit un repère.
+    // Lance le jeu après avoir noté l'état du terminal et écrit un repère. Le
+    // jeu tourne sous un bash non interactif qui note son statut et stty -g
+    // juste après lui : un shell interactif remettrait lui-même ses modes et
+    // cacherait un jeu qui ne les rend pas.
     void Demarrer(const std::string& repere, const std::string& prefixe = "")
     {
-        tmux_->Ligne("stty -g > avant; echo " + repere + "; " + prefixe + GLOUTO);
+        tmux_->Ligne("stty -g > avant; echo " + repere + "; bash -c \"trap : INT TERM HUP QUIT; " +
+                     prefixe + GLOUTO + "; echo \\$? >statut; stty -g >apres\"");
         ASSERT_TRUE(tmux_->AttendreTexte(INVITE)) << tmux_->DernierEcran();
+    }
+
+    // Le jeu lui-même, enfant du bash qui l'a lancé.
+    pid_t ProcessusDuJeu() const
+    {
+        const std::string script = std::to_string(tmux_->ProcessusLance());
+        std::ifstream enfants("/proc/" + script + "/task/" + script + "/children");
+        pid_t pid = -1;
+        enfants >> pid;
+        return pid;
     }
 
     // Une fois le jeu fini : son statut, et si stty -g a changé.
@@ -131,11 +161,11 @@ protected:
     {
         ASSERT_TRUE(tmux_->AttendreFinDuProgramme());
         const std::string numero = std::to_string(++bilans_);
-        tmux_->Ligne("sh bilan $? " + numero);
+        // Le shell a repris la main, et tmux a lu tout ce que le jeu a écrit.
+        tmux_->Ligne("echo bilan-fait-$((" + numero + "))");
         ASSERT_TRUE(tmux_->AttendreTexte("\nbilan-fait-" + numero)) << tmux_->DernierEcran();
-        const std::string fin = "statut=" + Apres(tmux_->DernierEcran(), "\nstatut=");
-        EXPECT_EQ(fin.substr(0, fin.find('\n')), "statut=" + std::to_string(statut));
-        EXPECT_NE(fin.find("stty-pareil"), std::string::npos) << "stty -g a changé : " << fin;
+        EXPECT_EQ(Lire(racine_ / "statut"), std::to_string(statut) + "\n");
+        EXPECT_EQ(Lire(racine_ / "apres"), Lire(racine_ / "avant")) << "stty -g a changé";
         EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
     }
 
@@ -210,7 +240,7 @@ TEST_F(Terminal, ChaqueFinRendLeTerminal)
         t.Taper("e");
         ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
         if (c.touche.empty()) {
-            ::kill(t.ProcessusLance(), SIGTERM);
+            ::kill(ProcessusDuJeu(), SIGTERM);
         } else {
             t.Touches({c.touche});
         }
@@ -224,7 +254,10 @@ TEST_F(Terminal, ChaqueFinRendLeTerminal)
 TEST_F(Terminal, SuspensionPuisReprise)
 {
     Tmux& t = Ouvrir();
-    Demarrer("AVANT-LE-JEU");
+    // Lancé directement : seul dans son groupe, le jeu rend toujours le
+    // terminal avant que le shell ne le reprenne.
+    t.Ligne(GLOUTO);
+    ASSERT_TRUE(t.AttendreTexte(INVITE)) << t.DernierEcran();
     t.Taper("e");
     ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
     t.Touches({"C-z"});
@@ -307,12 +340,6 @@ TEST_F(Terminal, CouleursEtNoColor)
     Bilan(0);
 }
 
-std::string Lire(const fs::path& chemin)
-{
-    std::ifstream f(chemin, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 // TERM=dumb : le mode ligne, pas un octet d'échappement ; les lettres se
 // valident par Entrée, les textes arrivent en UTF-8.
 TEST_F(Terminal, TermDumbSansEchappement)
@@ -332,8 +359,8 @@ TEST_F(Terminal, TermDumbSansEchappement)
     t.Touches({"Enter"});
     EXPECT_TRUE(t.AttendreFinDuProgramme());
     EXPECT_TRUE(t.AttendreTexte(DEFAITE));
+    const std::string octets = Apres(AttendreCopie(copie, DEFAITE), "TERM=dumb ");
     t.Copier();
-    const std::string octets = Apres(Lire(copie), "TERM=dumb ");
     EXPECT_NE(octets.find(SYMBOLE_GLOUTO), std::string::npos) << octets;
     EXPECT_NE(octets.find(DEFAITE), std::string::npos) << octets;
     EXPECT_EQ(octets.find('\x1b'), std::string::npos) << octets;
@@ -358,8 +385,9 @@ TEST_F(Terminal, TerminalEnIso88591)
     EXPECT_TRUE(t.AttendreTexte("recommencez:")) << t.DernierEcran();
     t.Taper("q");
     Bilan(0);
+    const std::string octets = AttendreCopie(copie, "\xC2pre d\xE9"
+                                                    "faite...\r\n");
     t.Copier();
-    const std::string octets = Lire(copie);
     const std::string dernier = Apres(octets, "\x1b[?1049l");
     EXPECT_NE(dernier.find(" ill\xE9gal, recommencez: \r\n\xC2pre d\xE9"
                            "faite...\r\n"),

@@ -171,6 +171,11 @@ void Tmux::Redimensionner(int colonnes, int lignes)
     Commande({"resize-window", "-x", std::to_string(colonnes), "-y", std::to_string(lignes)});
 }
 
+void Tmux::FermerLaFenetre()
+{
+    Commande({"kill-window"});
+}
+
 void Tmux::Copier(const std::filesystem::path& fichier)
 {
     if (fichier.empty()) {

@@ -48,6 +48,9 @@ public:
     std::string Format(const std::string& format) const;
 
     void Redimensionner(int colonnes, int lignes);
+    // Ferme la fenêtre, comme le joueur qui ferme son terminal : tmux lâche le
+    // pseudo-terminal, le shell et ce qu'il a lancé perdent leur terminal.
+    void FermerLaFenetre();
 
     // Copie tout ce que le programme de la fenêtre écrit dans `fichier`
     // (pipe-pane) ; sans argument, arrête la copie.
