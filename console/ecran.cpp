@@ -405,7 +405,9 @@ int EcranLireOctet()
 std::string FermerEcran()
 {
     const auto largeur = static_cast<std::size_t>(COLS);
-    const auto hauteur = static_cast<std::size_t>(LINES);
+    // Le dernier écran garde au moins la hauteur que le jeu demande, pour que
+    // le score et le verdict y soient même quand le terminal est minuscule.
+    const auto hauteur = static_cast<std::size_t>(std::max(LINES, LIGNES_MIN));
     // Sans écran alternatif, le dernier écran du jeu reste là où il est : il
     // est mis à jour de ce que la dernière touche a joué, et seul ce qui la
     // suit (le verdict) s'écrit dessous.
