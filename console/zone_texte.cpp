@@ -1,13 +1,13 @@
 #include "console/zone_texte.h"
 
 #include <algorithm>
-#include <string.h>
+#include <cstring>
 
 namespace {
 
 // La première ligne reste entière dans un texte raccourci si elle n'est pas
 // plus longue que ceci (le score l'est toujours bien moins).
-constexpr std::size_t TETE_MAX = 256;
+constexpr std::size_t TETE_MAX = 256; // (sans saut de ligne, find rend npos, plus grand)
 
 // Le début de la ligne (après le '\n' qui la précède) qui finit en `fin`.
 std::size_t DebutDeLigne(std::string_view texte, std::size_t fin)
@@ -74,10 +74,9 @@ std::string TexteEcranFinal(std::string_view image, std::string_view texte,
         // Le score d'abord, puis ce qui précède le verdict de plus près.
         const std::size_t tete = complet.find('\n');
         const std::size_t lignesTete =
-            tete == std::string::npos || tete > TETE_MAX
-                ? 0
-                : std::max<std::size_t>((tete + largeur - 1) / std::max<std::size_t>(largeur, 1),
-                                        1);
+            tete > TETE_MAX ? 0
+                            : std::max<std::size_t>(
+                                  (tete + largeur - 1) / std::max<std::size_t>(largeur, 1), 1);
         const std::size_t garde = hauteur > lignesTete ? hauteur - lignesTete : hauteur;
         const auto debutFin = static_cast<std::ptrdiff_t>(lignes.size() - garde);
         const auto finTete = static_cast<std::ptrdiff_t>(hauteur > lignesTete ? lignesTete : 0);
@@ -96,7 +95,7 @@ std::string TexteEcranFinal(std::string_view image, std::string_view texte,
 Coupe CoupeDuTexte(std::string_view texte, std::size_t largeur, std::size_t hauteur)
 {
     const std::size_t tete = texte.find('\n');
-    const std::size_t debut = tete == std::string_view::npos || tete > TETE_MAX ? 0 : tete + 1;
+    const std::size_t debut = tete > TETE_MAX ? 0 : tete + 1;
     const std::vector<std::string_view> lignes =
         DernieresLignes(texte.substr(debut), largeur, hauteur);
     return {debut, static_cast<std::size_t>(lignes.front().data() - texte.data())};

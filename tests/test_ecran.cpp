@@ -15,7 +15,7 @@ namespace {
 TEST(Touches, DecoupageDesOctetsRecus)
 {
     constexpr int I = OCTET_ILLEGAL;
-    struct Cas {
+    struct Cas { // NOLINT(clang-analyzer-optin.performance.Padding) : l'ordre de la table
         std::string octets;
         bool utf8;
         bool fin;

@@ -395,10 +395,10 @@ TEST_F(Hasard, FantomesDifferentsDUnePartieALAutre)
         niveau += rangee + "\n";
     }
     niveau[2 * 79 + 2] = 'P';
-    for (const int y : {1, 2, 3}) {
-        for (const int x : {1, 2, 3}) {
+    for (const std::size_t y : {1U, 2U, 3U}) {
+        for (const std::size_t x : {1U, 2U, 3U}) {
             if (y != 2 || x != 2) {
-                niveau[static_cast<std::size_t>(y * 79 + x)] = '#';
+                niveau[y * 79 + x] = '#';
             }
         }
     }
