@@ -56,14 +56,14 @@ JeuDeCaracteres ChoisirJeu()
     const char* locale = std::setlocale(LC_CTYPE, "");
     const bool sansJeu =
         locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0;
-    if (sansJeu) {
+    if (sansJeu && std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
         // La locale C ne sait écrire que l'ASCII : UTF-8 à sa place, le jeu de
-        // caractères des terminaux d'aujourd'hui.
-        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-            std::setlocale(LC_CTYPE, "C.utf8");
-        }
+        // caractères des terminaux d'aujourd'hui, si la bibliothèque C l'a.
+        std::setlocale(LC_CTYPE, "C.utf8");
     }
-    if (sansJeu || EstUtf8(::nl_langinfo(CODESET))) {
+    // C'est la locale obtenue qui décide : ncursesw n'écrit que ce qu'elle sait
+    // écrire. Restée C, elle n'a que l'ASCII, et les remplacements d'une colonne.
+    if (EstUtf8(::nl_langinfo(CODESET))) {
         return JeuSelon(EncoderUtf8);
     }
     return JeuSelon(EncoderLocale);
@@ -143,6 +143,7 @@ JeuDeCaracteres JeuSelon(Encodeur encoder)
         jeu.caracteres[octet] = static_cast<wchar_t>(c);
         jeu.octets[octet] = std::move(encode);
     }
+    jeu.utf8 = encoder == EncoderUtf8;
     return jeu;
 }
 

@@ -32,6 +32,7 @@ char32_t Remplacement(char32_t c);
 struct JeuDeCaracteres {
     std::array<wchar_t, 256> caracteres{};
     std::array<std::string, 256> octets;
+    bool utf8 = false; // le terminal écrit et envoie de l'UTF-8
 };
 
 // Encode un caractère pour un terminal ; une chaîne vide s'il ne peut pas
@@ -45,7 +46,8 @@ JeuDeCaracteres JeuSelon(Encodeur encoder);
 std::string EncoderUtf8(char32_t c);
 
 // Choisit le jeu de caractères du terminal d'après la locale (LC_ALL,
-// LC_CTYPE, LANG) ; une locale C ou POSIX, sans jeu de caractères, est prise
-// pour UTF-8. Seule la catégorie LC_CTYPE de la bibliothèque C change : la
-// locale globale de C++ reste la locale classique. Rend la table à utiliser.
+// LC_CTYPE, LANG) ; une locale C ou POSIX, sans jeu de caractères, devient
+// C.UTF-8 si la bibliothèque C l'a (sinon l'ASCII seul). Seule la catégorie LC_CTYPE de la
+// bibliothèque C change : la locale globale de C++ reste la locale classique. Rend la table à
+// utiliser.
 const JeuDeCaracteres& JeuDuTerminal();

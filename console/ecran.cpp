@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -26,17 +27,18 @@ namespace {
 // Le plateau, puis au moins le score et la ligne du menu.
 constexpr int COLONNES_MIN = LARGEUR;
 constexpr int LIGNES_MIN = HAUTEUR + 2;
-constexpr const char* MESSAGE_TAILLE = "Terminal trop petit : il faut 78 x 23 au moins.";
 
 constexpr std::size_t LIGNE_IMAGE = LARGEUR + 1;
 
 // Au-delà, le texte sous le plateau (une avalanche de choix illégaux) ne garde
-// que ses dernières lignes.
+// que sa première ligne (le score) et ses dernières lignes.
 constexpr std::size_t TEXTE_MAX = std::size_t{1} << 16;
 constexpr std::size_t LIGNES_GARDEES = 512;
 
-// Délai après un ESC seul avant de le prendre pour la touche Échap (ms).
-constexpr int DELAI_ECHAPPEMENT = 25;
+// Délai d'attente de la suite d'une séquence d'échappement ou d'un caractère
+// commencés (ms) : une liaison lente peut les couper. ESC seul n'étant qu'un
+// choix illégal, attendre longtemps ne coûte rien.
+constexpr int DELAI_SEQUENCE = 200;
 
 // Paires de couleurs, sur le fond du terminal.
 enum Paire : short { SANS_PAIRE, PAIRE_MUR, PAIRE_FANTOME, PAIRE_GLOUTO };
@@ -53,6 +55,13 @@ struct Etat {
     bool tropPetit = false;
     bool aReprendre = false; // relancé (SIGCONT) : modes et écran à refaire au premier plan
     termios modesAvant{};    // les modes du terminal avant curses
+    bool alternatif = true;  // le terminal a un écran alternatif (smcup)
+    bool utf8 = true;        // les touches arrivent en UTF-8
+    std::string entree;      // les octets reçus du clavier, pas encore joués
+    std::size_t luDansEntree = 0;
+    bool delaiEcoule = false; // plus rien n'est venu compléter la touche commencée
+    int curseurLigne = 0;     // le curseur au dernier texte posé
+    int curseurColonne = 0;
 };
 Etat etat;
 
@@ -184,27 +193,51 @@ void PoserPlateau()
     etat.pose = etat.image;
 }
 
+// Écrit des octets du jeu à la position du curseur, convertis par la table.
+void PoserOctets(std::string_view octets)
+{
+    std::wstring caracteres;
+    caracteres.reserve(octets.size());
+    for (const char c : octets) {
+        caracteres += etat.jeu->caracteres[static_cast<unsigned char>(c)];
+    }
+    waddnwstr(stdscr, caracteres.c_str(), static_cast<int>(caracteres.size()));
+}
+
 // Pose les dernières lignes du texte sous le plateau, et le curseur à sa fin.
 void PoserTexte()
 {
     const auto hauteur = static_cast<std::size_t>(LINES - HAUTEUR);
     const auto largeur = static_cast<std::size_t>(COLS);
     const std::vector<std::string_view> lignes = DernieresLignes(etat.texte, largeur, hauteur);
-    std::wstring caracteres;
     for (std::size_t r = 0; r < hauteur; ++r) {
         wmove(stdscr, static_cast<int>(HAUTEUR + r), 0);
         wclrtoeol(stdscr);
         if (r < lignes.size()) {
-            caracteres.clear();
-            for (const char c : lignes[r]) {
-                caracteres += etat.jeu->caracteres[static_cast<unsigned char>(c)];
-            }
-            waddnwstr(stdscr, caracteres.c_str(), static_cast<int>(caracteres.size()));
+            PoserOctets(lignes[r]);
         }
     }
-    wmove(stdscr, static_cast<int>(HAUTEUR + lignes.size() - 1),
-          static_cast<int>(lignes.back().size()));
+    etat.curseurLigne = static_cast<int>(HAUTEUR + lignes.size() - 1);
+    etat.curseurColonne = static_cast<int>(lignes.back().size());
+    wmove(stdscr, etat.curseurLigne, etat.curseurColonne);
     etat.texteAJour = true;
+}
+
+// Trop petit : la taille qu'il faut et comment partir, en haut à gauche.
+void PoserMessageTaille()
+{
+    const std::vector<std::string> lignes =
+        MessageTaille(static_cast<std::size_t>(COLS), static_cast<std::size_t>(LINES));
+    // Sans le signe ×, le jeu de caractères du terminal l'écrit x.
+    const bool fois = etat.jeu->caracteres[0xD7] == L'\u00D7';
+    for (std::size_t r = 0; r < lignes.size(); ++r) {
+        std::string ligne = lignes[r];
+        if (!fois) {
+            std::replace(ligne.begin(), ligne.end(), '\xD7', 'x');
+        }
+        wmove(stdscr, static_cast<int>(r), 0);
+        PoserOctets(ligne);
+    }
 }
 
 // Tout l'écran à refaire, à la taille actuelle du terminal ; le terminal aussi
@@ -217,7 +250,7 @@ void ToutReposer()
     etat.texteAJour = false;
     etat.tropPetit = !TailleSuffisante();
     if (etat.tropPetit) {
-        mvwaddstr(stdscr, 0, 0, MESSAGE_TAILLE);
+        PoserMessageTaille();
     } else {
         PoserPlateau();
     }
@@ -338,19 +371,34 @@ void Envoyer()
     doupdate();
 }
 
-// Après un ESC que curses n'a pas reconnu : le reste de la séquence, déjà
-// arrivé avec lui, est avalé.
-void AvalerSequence()
+enum class Lecture { RIEN, OCTETS, PERDUE };
+
+// Lit ce que le terminal a déjà reçu du clavier, sans attendre.
+Lecture LireClavier()
 {
-    std::u32string apres;
-    while (!SequenceComplete(apres)) {
-        wint_t suivant = 0;
-        const int lu = wget_wch(stdscr, &suivant);
-        if (lu == ERR) {
-            return;
-        }
-        apres += lu == KEY_CODE_YES ? U'\uFFFF' : static_cast<char32_t>(suivant);
+    pollfd pret{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&pret, 1, 0) <= 0) {
+        return Lecture::RIEN;
     }
+    char octets[4096];
+    const ssize_t n = ::read(STDIN_FILENO, octets, sizeof octets);
+    if (n > 0) {
+        if (etat.luDansEntree == etat.entree.size()) {
+            etat.entree.clear();
+            etat.luDansEntree = 0;
+        }
+        etat.entree.append(octets, static_cast<std::size_t>(n));
+        return Lecture::OCTETS;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN) ? Lecture::RIEN : Lecture::PERDUE;
+}
+
+// Attend que le clavier ou un signal se manifeste ; `delai` en ms (-1 : sans
+// fin). Faux si le délai est écoulé sans rien.
+bool AttendreClavier(int delai)
+{
+    pollfd attente[2] = {{STDIN_FILENO, POLLIN, 0}, {DescripteurReveil(), POLLIN, 0}};
+    return ::poll(attente, 2, delai) != 0;
 }
 
 } // namespace
@@ -371,7 +419,11 @@ bool EcranPossible()
 
 bool OuvrirEcran()
 {
-    // Les gestionnaires du jeu d'abord : curses ne pose alors pas les siens.
+    // La locale d'abord (LC_CTYPE) : ncursesw la lit au démarrage pour savoir
+    // écrire les caractères hors de l'ASCII.
+    etat.jeu = &JeuDuTerminal();
+    etat.utf8 = etat.jeu->utf8;
+    // Les gestionnaires du jeu ensuite : curses ne pose alors pas les siens.
     InstallerSignaux();
     // Lancé à l'arrière-plan (glouto &) : curses ne démarre qu'au premier plan.
     while (PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
@@ -398,14 +450,24 @@ bool OuvrirEcran()
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(DELAI_ECHAPPEMENT);
+    // Le dessin n'est jamais interrompu par les touches qui arrivent : il n'a
+    // lieu que quand il n'y en a plus à jouer.
+    typeahead(-1);
+    // Ctrl-S et Ctrl-Q sont des touches comme les autres, pas l'arrêt et la
+    // reprise de l'affichage : le contrôle de flux est coupé pendant le jeu
+    // (mode du programme, que curses remet à chaque reprise).
+    termios modes{};
+    if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+        def_prog_mode();
+    }
+    etat.alternatif = Valide(tigetstr("smcup"));
     // ncursesw 6.4 envoie chaque déplacement du curseur d'une écriture à part
     // tant qu'il n'a pas été suspendu une fois (endwin) puis repris : un tour
     // partirait en dizaines d'écritures. Une suspension tout de suite, avant
     // le premier dessin, l'en débarrasse.
     endwin();
-    etat.jeu = &JeuDuTerminal();
     PreparerCases(CouleursVoulues());
     ArmerSecours(STDOUT_FILENO, etat.modesAvant, OctetsDeSecours(LINES));
     ToutReposer();
@@ -415,7 +477,9 @@ bool OuvrirEcran()
 void EcranPlateau(std::string_view image)
 {
     etat.image.assign(image);
-    etat.texte.clear();
+    // Ce que le jeu a écrit depuis la dernière touche (une ligne d'erreur)
+    // n'a pas encore été vu : il reste au-dessus du score du nouveau tour.
+    etat.texte.erase(0, std::min(etat.derniereTouche, etat.texte.size()));
     etat.derniereTouche = 0;
     etat.texteAJour = false;
     if (!etat.tropPetit) {
@@ -427,54 +491,62 @@ void EcranTexte(std::string_view octets)
 {
     etat.texte.append(octets);
     if (etat.texte.size() > TEXTE_MAX) {
-        // Ne reste que ce qui peut encore se voir : les lignes du début partent
-        // entières, le reste se coupe donc de la même façon qu'avant.
-        const std::vector<std::string_view> lignes =
-            DernieresLignes(etat.texte, static_cast<std::size_t>(COLS), LIGNES_GARDEES);
-        const auto debut = static_cast<std::size_t>(lignes.front().data() - etat.texte.data());
-        etat.texte.erase(0, debut);
-        etat.derniereTouche -= std::min(etat.derniereTouche, debut);
+        // Ne reste que ce qui peut encore se voir et le score : les lignes
+        // coupées partent entières, le reste se coupe donc comme avant.
+        const Coupe coupe =
+            CoupeDuTexte(etat.texte, static_cast<std::size_t>(COLS), LIGNES_GARDEES);
+        etat.texte.erase(coupe.debut, coupe.fin - coupe.debut);
+        if (etat.derniereTouche >= coupe.fin) {
+            etat.derniereTouche -= coupe.fin - coupe.debut;
+        } else {
+            etat.derniereTouche = std::min(etat.derniereTouche, coupe.debut);
+        }
     }
     etat.texteAJour = false;
 }
 
 int EcranLireOctet()
 {
-    // Une entrée qui se dit lisible sans jamais rien donner est une entrée perdue.
-    constexpr int LECTURES_VIDES_MAX = 1000;
-    int lecturesVides = 0;
-    bool perdue = false;
     for (;;) {
+        // Rien ne se lit ni ne s'écrit tant que le terminal n'est pas au jeu ;
+        // les signaux arrivés entre deux touches sont traités aussitôt (Ctrl-C
+        // au milieu d'un collage).
         AttendreSonTour();
-        Envoyer();
-        wint_t code = 0;
-        const int lu = wget_wch(stdscr, &code);
-        if (lu == ERR) {
-            if (perdue || lecturesVides > LECTURES_VIDES_MAX) {
-                Raccrocher();
+        // Les touches déjà reçues se jouent d'abord, sans rien dessiner.
+        const std::string_view recu = std::string_view(etat.entree).substr(etat.luDansEntree);
+        if (!recu.empty()) {
+            const Touche touche = DecouperTouche(recu, etat.utf8, etat.delaiEcoule);
+            if (touche.longueur > 0) {
+                etat.luDansEntree += touche.longueur;
+                etat.delaiEcoule = false;
+                if (touche.octet == TOUCHE_REDESSINER) {
+                    clearok(curscr, TRUE);
+                    continue;
+                }
+                // Trop petit, l'écran ne montre pas le jeu : rien ne s'y joue à
+                // l'aveugle, les touches sont perdues, sauf celles qui finissent
+                // la partie (Q et Ctrl-D).
+                if (etat.tropPetit && touche.octet != TOUCHE_FIN && touche.octet != 'q' &&
+                    touche.octet != 'Q') {
+                    continue;
+                }
+                etat.derniereTouche = etat.texte.size();
+                return touche.octet;
             }
-            pollfd attente[2] = {{STDIN_FILENO, POLLIN, 0}, {DescripteurReveil(), POLLIN, 0}};
-            if (::poll(attente, 2, -1) > 0 && attente[1].revents == 0) {
-                perdue = (attente[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-                ++lecturesVides;
-            }
+        }
+        const Lecture lecture = LireClavier();
+        if (lecture == Lecture::OCTETS) {
             continue;
         }
-        lecturesVides = 0;
-        perdue = false;
-        if (lu == OK && code == 27) {
-            AvalerSequence();
+        if (lecture == Lecture::PERDUE) {
+            // Le terminal a raccroché (EIO, fin de fichier en mode brut).
+            Raccrocher();
         }
-        const int octet = OctetDeTouche(lu == KEY_CODE_YES, code);
-        if (octet == TOUCHE_REDESSINER) {
-            clearok(curscr, TRUE);
-        } else if (octet == TOUCHE_TAILLE) {
-            SuivreTaille();
-        } else if (!etat.tropPetit || octet == TOUCHE_FIN) {
-            // Trop petit, l'écran ne montre pas le jeu : rien ne s'y joue à
-            // l'aveugle, les touches sont perdues, sauf Ctrl-D qui finit la partie.
-            etat.derniereTouche = etat.texte.size();
-            return octet;
+        // Plus rien à jouer : l'écran montre enfin où en est la partie, puis
+        // attend la suite d'une touche commencée, ou la touche suivante.
+        Envoyer();
+        if (!AttendreClavier(recu.empty() ? -1 : DELAI_SEQUENCE)) {
+            etat.delaiEcoule = true;
         }
     }
 }
@@ -487,11 +559,31 @@ std::string FermerEcran()
     if (PlanDuTerminal(STDOUT_FILENO) == Plan::PERDU) {
         Raccrocher();
     }
-    // Sur l'écran principal, qui défile, le texte peut prendre toute la hauteur.
     const auto largeur = static_cast<std::size_t>(COLS);
-    const auto hauteur = static_cast<std::size_t>(LINES);
+    // Le dernier écran garde au moins la hauteur que le jeu demande, pour que
+    // le score et le verdict y soient même quand le terminal est minuscule.
+    const auto hauteur = static_cast<std::size_t>(std::max(LINES, LIGNES_MIN));
+    // Sans écran alternatif, le dernier écran du jeu reste là où il est : il
+    // est mis à jour de ce que la dernière touche a joué, et seul ce qui la
+    // suit (le verdict) s'écrit dessous.
+    const bool auJeu = PlanDuTerminal(STDOUT_FILENO) == Plan::PREMIER;
+    const bool resteAffiche = !etat.alternatif && !etat.tropPetit && auJeu;
+    std::string retour;
+    if (resteAffiche) {
+        const std::string apres = TexteApresTouche(etat.texte, etat.derniereTouche);
+        etat.texte.resize(std::min(etat.derniereTouche, etat.texte.size()));
+        etat.texteAJour = false;
+        Envoyer();
+        retour = apres;
+    }
     DesarmerSecours();
     RendreTerminal();
+    if (resteAffiche) {
+        // endwin laisse le curseur en bas à gauche : il revient à la fin du texte.
+        tputs(tiparm(tigetstr("cup"), etat.curseurLigne, etat.curseurColonne), 1,
+              [](int c) { return std::putchar(c); });
+        std::fflush(stdout);
+    }
     delscreen(etat.ecran);
     etat.ecran = nullptr;
     RetirerSignaux();
@@ -501,6 +593,15 @@ std::string FermerEcran()
         if (SignalDeFin(signal)) {
             MourirPar(signal);
         }
+    }
+    etat.entree.clear();
+    etat.luDansEntree = 0;
+    // Ce que le joueur a tapé et que le jeu n'a pas lu ne va pas au shell.
+    if (PlanDuTerminal(STDIN_FILENO) == Plan::PREMIER) {
+        SansArretDuTerminal([] { ::tcflush(STDIN_FILENO, TCIFLUSH); });
+    }
+    if (resteAffiche) {
+        return retour;
     }
     return TexteEcranFinal(etat.image, etat.texte, etat.derniereTouche, largeur, hauteur);
 }

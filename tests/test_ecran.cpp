@@ -5,64 +5,95 @@
 
 #include <gtest/gtest.h>
 
-#include <curses.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-TEST(Touches, OctetDeChaqueTouche)
+// Chaque suite d'octets reçue du clavier : la première touche, sa longueur et
+// ce qu'elle donne au jeu ; longueur nulle : la suite est attendue.
+TEST(Touches, DecoupageDesOctetsRecus)
 {
-    struct Cas {
-        bool fonction;
-        unsigned code;
+    constexpr int I = OCTET_ILLEGAL;
+    struct Cas { // NOLINT(clang-analyzer-optin.performance.Padding) : l'ordre de la table
+        std::string octets;
+        bool utf8;
+        bool fin;
+        std::size_t longueur;
         int octet;
     };
     const Cas cas[] = {
-        // Les lettres et les blancs restent eux-mêmes : le jeu en décide.
-        {false, 'e', 'e'},
-        {false, 'N', 'N'},
-        {false, 'q', 'q'},
-        {false, 'x', 'x'},
-        {false, ' ', ' '},
-        {false, '\r', '\r'},
-        {false, '\n', '\n'},
-        {false, 27, 27}, // Échap seule : un choix illégal
-        // Les flèches jouent ; les autres touches de fonction sont illégales.
-        {true, KEY_LEFT, 'O'},
-        {true, KEY_UP, 'N'},
-        {true, KEY_RIGHT, 'E'},
-        {true, KEY_DOWN, 'S'},
-        {true, KEY_ENTER, '\n'},
-        {true, KEY_F(2), OCTET_ILLEGAL},
-        {true, KEY_HOME, OCTET_ILLEGAL},
-        {true, KEY_BACKSPACE, OCTET_ILLEGAL},
-        // Un caractère hors de l'ASCII : un seul choix illégal.
-        {false, 0xE9, OCTET_ILLEGAL},
-        {false, 0x263A, OCTET_ILLEGAL},
-        // Les commandes de l'écran.
-        {false, 4, TOUCHE_FIN},
-        {false, 12, TOUCHE_REDESSINER},
-        {true, KEY_RESIZE, TOUCHE_TAILLE},
+        // Les caractères ASCII restent eux-mêmes : le jeu en décide.
+        {"e", true, false, 1, 'e'},
+        {"Nq", true, false, 1, 'N'},
+        {" ", true, false, 1, ' '},
+        {"\r", true, false, 1, '\r'},
+        {"\x13", true, false, 1, 0x13}, // Ctrl-S : une touche, pas un arrêt
+        {"\x11", true, false, 1, 0x11}, // Ctrl-Q
+        {"\x7F", true, false, 1, 0x7F},
+        {"\x04", true, false, 1, TOUCHE_FIN},
+        {"\x0C", true, false, 1, TOUCHE_REDESSINER},
+        // Les flèches, en mode application (SS3) et en mode normal (CSI), avec
+        // ou sans modificateurs.
+        {"\x1BOA", true, false, 3, 'N'},
+        {"\x1BOB", true, false, 3, 'S'},
+        {"\x1BOC", true, false, 3, 'E'},
+        {"\x1BOD", true, false, 3, 'O'},
+        {"\x1B[A", true, false, 3, 'N'},
+        {"\x1B[B", true, false, 3, 'S'},
+        {"\x1B[C", true, false, 3, 'E'},
+        {"\x1B[De", true, false, 3, 'O'},
+        {"\x1B[1;5A", true, false, 6, 'N'},
+        {"\x1B[1;2D", true, false, 6, 'O'},
+        {"\x1BOM", true, false, 3, '\n'},
+        // Les autres séquences : une seule touche, illégale.
+        {"\x1BOQ", true, false, 3, I},
+        {"\x1B[15~e", true, false, 5, I},
+        {"\x1B[H", true, false, 3, I},
+        {"\x1B"
+         "e",
+         true, false, 2, I},                 // Alt-e : le e ne joue pas
+        {"\x1B\xC3\xA9", true, false, 3, I}, // Alt-é
+        {"\x1B[1\x1B[A", true, false, 3, I}, // coupée par un ESC
+        {"\x1B[" + std::string(40, '1'), true, false, SEQUENCE_MAX, I},
+        // Commencées : la suite est attendue, puis, sans elle, ce qui est là.
+        {"\x1B", true, false, 0, 0},
+        {"\x1B", true, true, 1, 27},
+        {"\x1BO", true, false, 0, 0},
+        {"\x1BO", true, true, 2, I},
+        {"\x1B[1;5", true, false, 0, 0},
+        {"\x1B[1;5", true, true, 5, I},
+        {"\x1B\x1B[A", true, false, 1, 27},
+        // Hors de l'ASCII : un caractère entier est une touche illégale.
+        {"\xC3\xA9q", true, false, 2, I},
+        {"\xE2\x82\xAC", true, false, 3, I}, // €
+        {"\xF0\x9F\x98\x80", true, false, 4, I},
+        {"\xE2\x82", true, false, 0, 0},
+        {"\xE2\x82", true, true, 1, I},
+        // Un octet qui n'est pas d'un caractère UTF-8 valide : une touche à lui
+        // seul, la suivante est lue normalement (un terminal en Latin-1).
+        {"\xE9"
+         "e",
+         true, false, 1, I},
+        {"\xE9q", true, false, 1, I},
+        {"\x80", true, false, 1, I},
+        {"\xC0\x80", true, false, 1, I},     // forme trop longue
+        {"\xED\xA0\x80", true, false, 1, I}, // moitié de paire UTF-16
+        {"\xF4\x90\x80\x80", true, false, 1, I},
+        {"\xFF", true, false, 1, I},
+        // Dans un jeu de caractères d'un octet, chaque octet est une touche.
+        {"\xE9"
+         "e",
+         false, false, 1, I},
+        {"\xC3\xA9", false, false, 1, I},
+        {"\x1B\xE9", false, false, 2, I},
     };
     for (const Cas& c : cas) {
-        EXPECT_EQ(OctetDeTouche(c.fonction, c.code), c.octet) << c.fonction << " " << c.code;
-    }
-}
-
-TEST(Touches, SequencesDEchappementInconnues)
-{
-    struct Cas {
-        std::u32string apres;
-        bool complete;
-    };
-    const Cas cas[] = {
-        {U"", false},  {U"[", false},    {U"[1", false},  {U"[1;5", false},
-        {U"[C", true}, {U"[1;5C", true}, {U"[15~", true}, {U"[\u001b", true},
-        {U"O", false}, {U"OQ", true},    {U"n", true},    {U"\uFFFF", true},
-    };
-    for (const Cas& c : cas) {
-        EXPECT_EQ(SequenceComplete(c.apres), c.complete) << c.apres.size();
+        const Touche t = DecouperTouche(c.octets, c.utf8, c.fin);
+        EXPECT_EQ(t.longueur, c.longueur) << testing::PrintToString(c.octets) << " " << c.utf8;
+        if (c.longueur > 0) {
+            EXPECT_EQ(t.octet, c.octet) << testing::PrintToString(c.octets) << " " << c.utf8;
+        }
     }
 }
 
@@ -125,12 +156,92 @@ TEST(ZoneTexte, DernierEcran)
          plateau + "Score\nMenu: Non: Non: \nPerdu\n"},
         // Un texte sans fin de ligne finit tout de même sa ligne.
         {"Menu: ", 6, 10, plateau + "Menu: \n"},
-        // Une avalanche : seules les dernières lignes.
-        {"a\nb\nc\nd: Fin\n", 9, 3, plateau + "d: \nFin\n"},
+        // Une avalanche : la première ligne (le score), puis les dernières
+        // seulement ; la ligne vide du curseur compte.
+        {"a\nb\nc\nd: Fin\n", 9, 4, plateau + "a\nd: \nFin\n"},
+        {"a\nb\nc\nd: Fin\n", 9, 6, plateau + "a\nb\nc\nd: \nFin\n"},
     };
     for (const Cas& c : cas) {
         EXPECT_EQ(TexteEcranFinal(plateau, c.texte, c.derniereTouche, 80, c.hauteur), c.ecran)
             << c.texte;
+    }
+}
+
+// Les dernières lignes, prises à rebours, sont celles du découpage fait du
+// début, ligne à ligne : sur tous les textes de 9 octets faits de a et de
+// sauts de ligne, et leurs débuts.
+TEST(ZoneTexte, DernieresLignesCommeDuDebut)
+{
+    const auto duDebut = [](std::string_view texte, std::size_t largeur) {
+        std::vector<std::string> lignes;
+        std::size_t debut = 0;
+        for (std::size_t i = 0; i < texte.size(); ++i) {
+            if (texte[i] == '\n') {
+                lignes.emplace_back(texte.substr(debut, i - debut));
+                debut = i + 1;
+            } else if (i - debut == largeur) {
+                lignes.emplace_back(texte.substr(debut, largeur));
+                debut = i;
+            }
+        }
+        lignes.emplace_back(texte.substr(debut));
+        if (lignes.back().size() == largeur) {
+            lignes.emplace_back();
+        }
+        return lignes;
+    };
+    for (unsigned motif = 0; motif < (1U << 9); ++motif) {
+        std::string texte;
+        for (unsigned b = 0; b < 9; ++b) {
+            texte += (motif >> b & 1U) != 0 ? '\n' : 'a';
+        }
+        for (std::size_t longueur = 0; longueur <= texte.size(); ++longueur) {
+            const std::string_view t = std::string_view(texte).substr(0, longueur);
+            const std::vector<std::string> toutes = duDebut(t, 2);
+            const auto garde = std::min<std::ptrdiff_t>(3, std::ssize(toutes));
+            EXPECT_EQ(Lignes(t, 2, 3), std::vector<std::string>(toutes.end() - garde, toutes.end()))
+                << testing::PrintToString(std::string(t));
+        }
+    }
+}
+
+// Un texte devenu trop long perd son milieu : le score reste, et les lignes
+// gardées se découpent comme avant.
+TEST(ZoneTexte, CoupeDuTexte)
+{
+    const std::string texte = "Score\n" + std::string(23, 'x');
+    const Coupe coupe = CoupeDuTexte(texte, 5, 2);
+    EXPECT_EQ(coupe.debut, 6u);
+    EXPECT_EQ(coupe.fin, 6u + 15u);
+    std::string reste = texte;
+    reste.erase(coupe.debut, coupe.fin - coupe.debut);
+    EXPECT_EQ(Lignes(reste, 5, 3), (std::vector<std::string>{"Score", "xxxxx", "xxx"}));
+    // Sans saut de ligne, rien n'est une première ligne à garder.
+    EXPECT_EQ(CoupeDuTexte(std::string(12, 'x'), 5, 1).debut, 0u);
+}
+
+// Trop petit : le message le plus complet qui tient, jamais sans la taille.
+TEST(ZoneTexte, MessageTaille)
+{
+    const std::string taille = "78\xD7"
+                               "23";
+    struct Cas {
+        std::size_t largeur;
+        std::size_t hauteur;
+        std::vector<std::string> lignes;
+    };
+    const Cas cas[] = {
+        {80, 1, {"Terminal trop petit : il faut " + taille + " au moins. Q pour quitter."}},
+        {40, 2, {"Terminal trop petit : il faut " + taille + " au", "moins. Q pour quitter."}},
+        {30, 1, {"Il faut " + taille + ". Q pour quitter."}},
+        {20, 2, {"Il faut " + taille + ". Q", "pour quitter."}},
+        {15, 1, {taille + ", Q quitte"}},
+        {10, 1, {taille}},
+        {6, 5, {taille + ",", "Q", "quitte"}},
+        {3, 1, {"78\xD7"}},
+    };
+    for (const Cas& c : cas) {
+        EXPECT_EQ(MessageTaille(c.largeur, c.hauteur), c.lignes) << c.largeur << "x" << c.hauteur;
     }
 }
 
