@@ -1,17 +1,41 @@
 // Glouto : le point d'entrée.
 #include "console/partie.h"
 #include "console/terminal.h"
+#include "scores/emplacement.h"
+#include "scores/scores.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <string_view>
+#include <unistd.h>
 
-int main()
+int main(int argc, char* argv[])
 {
+    // Installé setgid, le jeu ouvre le fichier des scores partagé avec son
+    // groupe, puis le quitte pour de bon, avant de rien lire d'autre.
+    FichierScores partage = OuvrirScoresPartages();
+    if (!QuitterGroupe()) {
+        std::cerr << "Impossible de quitter le groupe du jeu" << std::endl;
+        return EXIT_FAILURE;
+    }
+    if (argc > 1 &&
+        (std::string_view(argv[1]) == "-s" || std::string_view(argv[1]) == "--scores")) {
+        return ListerScores(partage, argc > 2 ? argv[2] : nullptr);
+    }
+    // Seule la partie d'une personne au clavier est enregistrée.
+    const bool enregistrer = ::isatty(STDIN_FILENO) == 1;
+
     InstallerConsole();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     Carte carte = ChargerCarte(NOM_FICHIER_CARTE);
-    const int statut = JouerPartie(carte);
+    const std::uint64_t empreinte = EmpreinteGrille(carte.grille);
+    std::int32_t coups = 0;
+    const int statut = JouerPartie(carte, coups);
+    if (enregistrer) {
+        NoterPartie(partage, PartieFinie(carte.nom, empreinte, carte.glouto.points, coups,
+                                         carte.glouto.gagne));
+    }
     // Une sortie standard qui refuse les écritures (fermée, disque plein,
     // lecteur parti) arrête la partie : personne n'a rien vu, ce n'est pas un
     // succès. Le verdict lui-même doit être parti.
