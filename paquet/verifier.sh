@@ -3,7 +3,10 @@
 # répertoire de construction, installé avec apt-get, joué par la commande
 # installée depuis un répertoire vide (le niveau installé) puis depuis un
 # répertoire qui a son propre niveau, page de manuel vérifiée (mandoc, man),
-# paquet vérifié (lintian), puis désinstallé sans rien laisser derrière lui.
+# paquet vérifié (lintian) ; une partie jouée dans un terminal par un joueur
+# sans privilège (nobody) entre dans la table des scores partagée, qu'il ne
+# peut pas écrire lui-même ; puis le paquet est purgé sans rien laisser
+# derrière lui.
 #
 # Usage (root, comme en intégration continue) : paquet/verifier.sh [construction]
 set -euo pipefail
@@ -55,7 +58,40 @@ comparer "niveau-du-joueur" "$racine/bench/Niveau-mesure.map"
 man -w glouto >/dev/null
 echo "man glouto : $(man -w glouto)"
 
-apt-get remove -y -qq glouto >/dev/null
+# Le programme setgid games, la table partagée que seul ce groupe écrit.
+programme=/usr/libexec/glouto/glouto
+table=/var/games/glouto/scores
+[ "$(stat -c '%U:%G %a' "$programme")" = "root:games 2755" ] ||
+    { echo "programme : $(stat -c '%U:%G %a' "$programme")" >&2; exit 1; }
+[ "$(stat -c '%U:%G %a' "$table")" = "root:games 664" ] ||
+    { echo "table : $(stat -c '%U:%G %a' "$table")" >&2; exit 1; }
+[ "$(stat -c '%U:%G %a' /var/games/glouto)" = "root:root 755" ] ||
+    { echo "dossier : $(stat -c '%U:%G %a' /var/games/glouto)" >&2; exit 1; }
+echo "setgid : $programme root:games 2755, $table root:games 664"
+
+# Une partie de nobody, dans un terminal (script), depuis un répertoire vide :
+# un pas vers l'est (une pastille), puis Q. Sa table personnelle n'est pas
+# utilisée : son HOME n'existe pas.
+vide="$parties/nobody"
+mkdir -p "$vide" && chmod 755 "$parties" "$vide"
+avant=$(wc -l <"$table")
+printf 'e
+q
+' | (cd "$vide" && runuser -u nobody -- env -i PATH=/usr/bin:/bin TERM=dumb \
+    HOME=/nonexistent LANG=C.UTF-8 script -qec /usr/games/glouto /dev/null) >"$parties/nobody.sortie"
+grep -q 'Meilleurs scores' "$parties/nobody.sortie" ||
+    { cat "$parties/nobody.sortie" >&2; echo "nobody : pas de table sous le verdict" >&2; exit 1; }
+[ "$(wc -l <"$table")" -eq $((avant + 1)) ] || { echo "nobody : partie absente de $table" >&2; exit 1; }
+grep -q ' 10 1 D [0-9]* [0-9]* nobody Niveau1-ANSI.map ' "$table" ||
+    { cat "$table" >&2; echo "nobody : ligne inattendue" >&2; exit 1; }
+(cd "$vide" && runuser -u nobody -- /usr/games/glouto -s) | grep -q '    10 points     1 coups .* nobody'
+if runuser -u nobody -- sh -c "echo falsifie >>$table" 2>/dev/null; then
+    echo "nobody écrit directement dans $table" >&2
+    exit 1
+fi
+echo "scores : la partie de nobody est dans la table partagée, qu'il ne peut pas écrire"
+
+apt-get purge -y -qq glouto >/dev/null
 restes=0
 while IFS= read -r chemin; do
     # Les fichiers du paquet et ses dossiers à lui (…/glouto) ; pas /usr.
@@ -64,5 +100,9 @@ while IFS= read -r chemin; do
         restes=1
     fi
 done <<<"$installes"
+if [ -e /var/games/glouto ] || dpkg-statoverride --list "$programme" >/dev/null; then
+    echo "reste après la purge : /var/games/glouto ou le réglage setgid" >&2
+    restes=1
+fi
 [ "$restes" -eq 0 ]
-echo "désinstallé : aucun fichier du paquet ne reste"
+echo "purgé : aucun fichier du paquet ne reste, ni la table des scores"

@@ -2,6 +2,7 @@
 
 #include "scores/format.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -215,7 +216,9 @@ bool EnregistrerScore(FichierScores& fichier, const Score& partie, std::vector<S
         return false;
     }
     scores = LireScores(contenu);
-    scores.push_back(partie);
+    if (std::find(scores.begin(), scores.end(), partie) == scores.end()) {
+        scores.push_back(partie);
+    }
     const std::string ligne = LigneDeScore(partie);
     const off_t taille = etat.st_size;
     // Une ligne laissée incomplète par une écriture interrompue est finie
