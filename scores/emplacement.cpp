@@ -117,7 +117,7 @@ std::string NomDuJoueur()
         return compte->pw_name;
     }
     for (const char* nom : {"LOGNAME", "USER"}) {
-        const std::string valeur = Variable(nom);
+        std::string valeur = Variable(nom);
         if (!valeur.empty()) {
             return valeur;
         }

@@ -14,9 +14,9 @@
 #include <vector>
 
 // Au-delà de cette taille, l'ajout d'une partie compacte le fichier.
-inline constexpr std::size_t TAILLE_COMPACTION = 256 * 1024;
+inline constexpr std::size_t TAILLE_COMPACTION = std::size_t{256} * 1024;
 // Ce qui dépasse n'est jamais lu.
-inline constexpr std::size_t TAILLE_LECTURE_MAX = 1024 * 1024;
+inline constexpr std::size_t TAILLE_LECTURE_MAX = std::size_t{1024} * 1024;
 // Le verrou attendu au plus ce temps : un fichier tenu sans fin par un autre
 // programme ne bloque pas la fin de la partie.
 inline constexpr int ATTENTE_VERROU_MS = 5000;

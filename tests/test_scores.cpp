@@ -220,7 +220,9 @@ TEST(Format, LignesAbimeesSautees)
         Score inchange = Partie(1, 1, 1);
         EXPECT_FALSE(LireLigneDeScore(ligne, inchange)) << ligne;
         EXPECT_EQ(inchange, Partie(1, 1, 1));
-        fichier += ligne + "\n" + bonne;
+        fichier += ligne;
+        fichier += "\n";
+        fichier += bonne;
     }
     // Dans un fichier, les bonnes lignes restent lisibles entre les
     // abîmées, chacune une seule fois ; une dernière ligne sans fin est sautée.
@@ -306,6 +308,7 @@ TEST_F(Dossier, PartiesSimultaneesToutesEnregistrees)
     for (const std::size_t borne : {TAILLE_COMPACTION, std::size_t{2000}}) {
         fs::remove(fichier_);
         std::vector<std::thread> fils;
+        fils.reserve(JOUEURS);
         std::vector<int> echecs(JOUEURS, 0);
         for (int j = 0; j < JOUEURS; ++j) {
             fils.emplace_back([this, j, borne, &echecs] {
@@ -330,7 +333,7 @@ TEST_F(Dossier, PartiesSimultaneesToutesEnregistrees)
             EXPECT_EQ(table[i].points, 10 * (JOUEURS * PARTIES - static_cast<int>(i)));
         }
         if (borne == TAILLE_COMPACTION) {
-            EXPECT_EQ(lus.size(), std::size_t{JOUEURS * PARTIES});
+            EXPECT_EQ(lus.size(), static_cast<std::size_t>(JOUEURS) * PARTIES);
         }
     }
 }

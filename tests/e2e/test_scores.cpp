@@ -168,6 +168,7 @@ TEST_F(Scores, PartieEnregistreeAfficheeEtListee)
 TEST_F(Scores, DouzePartiesQuiFinissentEnsemble)
 {
     std::vector<std::unique_ptr<SessionTerminal>> sessions;
+    sessions.reserve(12);
     for (int i = 0; i < 12; ++i) {
         sessions.push_back(Commencer());
     }
