@@ -3,10 +3,13 @@
 # répertoire de construction, installé avec apt-get, joué par la commande
 # installée depuis un répertoire vide (le niveau installé) puis depuis un
 # répertoire qui a son propre niveau, page de manuel vérifiée (mandoc, man),
-# paquet vérifié (lintian) ; une partie jouée dans un terminal par un joueur
-# sans privilège (nobody) entre dans la table des scores partagée, qu'il ne
-# peut pas écrire lui-même ; puis le paquet est purgé sans rien laisser
-# derrière lui.
+# paquet vérifié (lintian, droits, copyright, entrée du menu, AppStream) ; une
+# partie jouée dans un terminal par un joueur sans privilège (nobody) entre
+# dans la table des scores partagée, qu'il ne peut pas écrire lui-même ; puis
+# le paquet est purgé sans rien laisser derrière lui, table des scores
+# comprise. Enfin, le paquet est construit deux fois de plus depuis le dernier
+# commit, dans deux autres dossiers et sous deux umask : les deux .deb doivent
+# être identiques octet pour octet.
 #
 # Usage (root, comme en intégration continue) : paquet/verifier.sh [construction]
 set -euo pipefail
@@ -20,7 +23,15 @@ paquet=$(ls "$construction"/glouto_*_*.deb)
 echo "paquet : $(basename "$paquet")"
 
 parties=$(mktemp -d)
-trap 'rm -rf "$parties"' EXIT
+installe=0
+# En cas d'échec aussi, le paquet installé ici est désinstallé.
+nettoyer() {
+    if [ "$installe" -eq 1 ] && dpkg -s glouto >/dev/null 2>&1; then
+        apt-get purge -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 glouto </dev/null >/dev/null || true
+    fi
+    rm -rf "$parties"
+}
+trap nettoyer EXIT
 
 # Aucune erreur ni aucun avertissement de lintian ; ses informations (I:)
 # sont montrées, et expliquées dans le README.
@@ -33,7 +44,75 @@ echo "lintian : ni erreur ni avertissement"
 mandoc -T lint "$construction/paquet/glouto.6"
 echo "mandoc -T lint : rien à signaler"
 
-apt-get install -y -qq "$paquet" >/dev/null
+# Droits : dossiers 755, fichiers 644 ou 755, tout à root, sauf les chemins
+# auxquels CPACK_GLOUTO_DROITS donne des droits particuliers (voir
+# paquet/installation.cmake), qui doivent avoir exactement ceux-là.
+droits_en_texte() { # type (d ou -) et droits en octal -> « drwxr-sr-x »
+    local m=$((8#$2)) lettres=rwxrwxrwx texte="$1" i c
+    for i in 0 1 2 3 4 5 6 7 8; do
+        c=-
+        (((m >> (8 - i)) & 1)) && c=${lettres:i:1}
+        case $i in
+            2) ((m & 04000)) && { [ "$c" = x ] && c=s || c=S; } ;;
+            5) ((m & 02000)) && { [ "$c" = x ] && c=s || c=S; } ;;
+            8) ((m & 01000)) && { [ "$c" = x ] && c=t || c=T; } ;;
+        esac
+        texte+=$c
+    done
+    echo "$texte"
+}
+declare -A particuliers=()
+droits=$(sed -n 's/^set(CPACK_GLOUTO_DROITS "\(.*\)")$/\1/p' "$construction/CPackConfig.cmake")
+IFS=';' read -r -a paires <<<"$droits"
+for paire in "${paires[@]}"; do
+    chemin=${paire#*:}
+    [[ "$chemin" == /* ]] || chemin="/usr/$chemin"
+    particuliers[".$chemin"]=${paire%%:*}
+done
+mauvais=0
+while read -r mode proprietaire _ _ _ chemin; do
+    chemin=${chemin%/}
+    attendus=("drwxr-xr-x" "-rw-r--r--" "-rwxr-xr-x")
+    if [ -n "${particuliers[$chemin]:-}" ]; then
+        attendus=("$(droits_en_texte "${mode:0:1}" "${particuliers[$chemin]}")")
+    fi
+    if [ "$proprietaire" != root/root ] || [[ " ${attendus[*]} " != *" $mode "* ]]; then
+        echo "droits inattendus : $mode $proprietaire $chemin (attendu : ${attendus[*]})" >&2
+        mauvais=1
+    fi
+done < <(dpkg-deb -c "$paquet")
+[ "$mauvais" -eq 0 ]
+echo "droits : dossiers 755, fichiers 644 ou 755${droits:+, particuliers $droits}"
+
+# Ce que le paquet livre : le copyright au format DEP-5, dont la licence est
+# celle de LICENSE ; l'entrée du menu et les métadonnées AppStream validées.
+dpkg-deb -x "$paquet" "$parties/contenu"
+/usr/bin/python3 - "$parties/contenu/usr/share/doc/glouto/copyright" "$racine/LICENSE" <<'PYTHON'
+import sys
+from debian import copyright
+with open(sys.argv[1], encoding="utf-8") as f:
+    c = copyright.Copyright(f, strict=True)
+paragraphe = c.find_files_paragraph("console/main.cpp")
+assert paragraphe is not None, "aucun paragraphe Files: pour les sources"
+nom = paragraphe.license.synopsis
+assert nom == "Expat", f"licence {nom}, Expat attendue"
+textes = [p.license.text for p in c.all_license_paragraphs() if p.license.synopsis == nom]
+assert len(textes) == 1, f"{len(textes)} paragraphes License: {nom}"
+with open(sys.argv[2], encoding="utf-8") as f:
+    licence = f.read()
+mots = lambda t: " ".join(t.split())
+assert mots(textes[0]) in mots(licence), "le texte de la licence n'est pas celui de LICENSE"
+print(f"copyright : DEP-5, {c.header.upstream_name}, Files: * sous {nom}, texte de LICENSE")
+PYTHON
+desktop-file-validate "$parties/contenu/usr/share/applications/glouto.desktop"
+echo "desktop-file-validate : rien à signaler"
+appstreamcli validate --no-net --pedantic "$parties"/contenu/usr/share/metainfo/*.metainfo.xml
+
+# dpkg sans pseudo-terminal (Dpkg::Use-Pty=0) : lancé sans terminal ou en
+# arrière-plan, il ne doit pas être arrêté par le contrôle des tâches ; le
+# verrou de dpkg, qu'une autre installation peut tenir, est attendu.
+installe=1
+apt-get install -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 "$paquet" </dev/null >/dev/null
 installes=$(dpkg -L glouto)
 
 # Une courte partie écrite d'avance, sortie dans un fichier : la commande
@@ -91,7 +170,8 @@ if runuser -u nobody -- sh -c "echo falsifie >>$table" 2>/dev/null; then
 fi
 echo "scores : la partie de nobody est dans la table partagée, qu'il ne peut pas écrire"
 
-apt-get purge -y -qq glouto >/dev/null
+apt-get purge -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 glouto </dev/null >/dev/null
+installe=0
 restes=0
 while IFS= read -r chemin; do
     # Les fichiers du paquet et ses dossiers à lui (…/glouto) ; pas /usr.
@@ -106,3 +186,35 @@ if [ -e /var/games/glouto ] || dpkg-statoverride --list "$programme" >/dev/null;
 fi
 [ "$restes" -eq 0 ]
 echo "purgé : aucun fichier du paquet ne reste, ni la table des scores"
+
+# Paquet reproductible : deux copies du dernier commit, l'une construite dans
+# ses sources sous umask 022, l'autre hors de ses sources sous umask 077, dans
+# des dossiers de noms et de longueurs différents. Le jeu et ce que le paquet
+# demande seulement (ni tests ni mesures). Chaque fichier du paquet est daté du
+# dernier commit (ou de SOURCE_DATE_EPOCH), jamais de la construction.
+commit=$(git -C "$racine" rev-parse HEAD)
+date_attendue=$(date -u -d "@${SOURCE_DATE_EPOCH:-$(git -C "$racine" log -1 --format=%ct)}" '+%Y-%m-%d %H:%M:%S')
+generateur=()
+command -v ninja >/dev/null && generateur=(-G Ninja)
+construire_copie() { # umask, sources, construction
+    (
+        umask "$1"
+        git clone -q --no-checkout "$racine" "$2"
+        git -C "$2" -c advice.detachedHead=false checkout -q "$commit"
+        cmake -S "$2" -B "$3" "${generateur[@]}" -DGLOUTO_TESTS=OFF \
+            -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+        cmake --build "$3" --parallel "$(nproc)" >/dev/null
+        cd "$3" && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
+    )
+}
+construire_copie 022 "$parties/r1/glouto" "$parties/r1/glouto/build"
+construire_copie 077 "$parties/reproduction-2/sources" "$parties/reproduction-2/construction-bis"
+premier=$(ls "$parties"/r1/glouto/build/glouto_*.deb)
+second=$(ls "$parties"/reproduction-2/construction-bis/glouto_*.deb)
+cmp "$premier" "$second"
+dates=$(dpkg-deb --fsys-tarfile "$premier" | tar -tv --full-time --utc | awk '{print $4 " " $5}' | sort -u)
+if [ "$dates" != "$date_attendue" ]; then
+    echo "dates des fichiers du paquet : $dates ; attendue : $date_attendue" >&2
+    exit 1
+fi
+echo "reproductible : deux constructions de ${commit:0:12} (umask 022 et 077) donnent le même paquet, daté du $date_attendue UTC ($(sha256sum "$premier" | cut -c1-16))"
