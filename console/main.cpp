@@ -1,4 +1,5 @@
 // Glouto : le point d'entrée.
+#include "commande/commande.h"
 #include "console/partie.h"
 #include "console/terminal.h"
 #include "scores/emplacement.h"
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <string_view>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -19,22 +19,28 @@ int main(int argc, char* argv[])
         std::cerr << "Impossible de quitter le groupe du jeu" << std::endl;
         return EXIT_FAILURE;
     }
-    if (argc > 1 &&
-        (std::string_view(argv[1]) == "-s" || std::string_view(argv[1]) == "--scores")) {
-        return ListerScores(partage, argc > 2 ? argv[2] : nullptr);
-    }
     // Seule la partie d'une personne au clavier est enregistrée.
     const bool enregistrer = ::isatty(STDIN_FILENO) == 1;
 
     InstallerConsole();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    Carte carte = ChargerCarte(NOM_FICHIER_CARTE);
-    const std::uint64_t empreinte = EmpreinteGrille(carte.grille);
-    std::int32_t coups = 0;
-    const int statut = JouerPartie(carte, coups);
-    if (enregistrer) {
-        NoterPartie(partage, PartieFinie(carte.nom, empreinte, carte.glouto.points, coups,
-                                         carte.glouto.gagne));
+    // La ligne de commande d'abord : elle peut suffire (aide, version, liste,
+    // vérification, scores, erreur) ; sinon elle dit quel niveau jouer.
+    const Lancement lancement = PreparerLancement(argc, argv);
+    int statut = lancement.statut;
+    if (lancement.scores) {
+        statut =
+            ListerScores(partage, lancement.niveau.empty() ? nullptr : lancement.niveau.c_str());
+    }
+    if (lancement.jouer) {
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        Carte carte = ChargerCarte(lancement.niveau);
+        const std::uint64_t empreinte = EmpreinteGrille(carte.grille);
+        std::int32_t coups = 0;
+        statut = JouerPartie(carte, coups);
+        if (enregistrer) {
+            NoterPartie(partage, PartieFinie(carte.nom, empreinte, carte.glouto.points, coups,
+                                             carte.glouto.gagne));
+        }
     }
     // Une sortie standard qui refuse les écritures (fermée, disque plein,
     // lecteur parti) arrête la partie : personne n'a rien vu, ce n'est pas un

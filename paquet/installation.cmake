@@ -2,7 +2,7 @@
 # défaut) et paquet Debian (cpack -G DEB, préfixe /usr) :
 #   games/glouto                      la commande, un lanceur
 #   libexec/glouto/glouto             le programme du jeu
-#   share/games/glouto/               le niveau livré
+#   share/games/glouto/               les niveaux livrés (NiveauN-ANSI.map)
 #   share/man/man6/glouto.6.gz        la page de manuel
 #   share/doc/glouto/                 copyright et changelog
 #   share/applications/glouto.desktop l'entrée du menu des bureaux
@@ -20,11 +20,14 @@ set(GLOUTO_DOSSIER_DOC ${CMAKE_INSTALL_DATAROOTDIR}/doc/glouto)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Le lanceur trouve le programme et le niveau depuis son propre dossier :
-# l'installation se déplace d'un préfixe à l'autre sans rien changer.
-set(NIVEAUX_DEPUIS_COMMANDE ../${GLOUTO_DOSSIER_NIVEAUX})
+# Le lanceur trouve le programme depuis son propre dossier, et le programme
+# ses niveaux depuis le sien : l'installation se déplace d'un préfixe à
+# l'autre sans rien changer.
 set(PROGRAMME_DEPUIS_COMMANDE ../${GLOUTO_DOSSIER_PROGRAMME}/glouto)
 configure_file(paquet/glouto.in paquet/glouto @ONLY)
+file(RELATIVE_PATH GLOUTO_NIVEAUX_DEPUIS_PROGRAMME
+     ${CMAKE_INSTALL_PREFIX}/${GLOUTO_DOSSIER_PROGRAMME}
+     ${CMAKE_INSTALL_PREFIX}/${GLOUTO_DOSSIER_NIVEAUX})
 
 # La page de manuel et le changelog, compressés comme Debian les veut.
 set(VERSION ${PROJECT_VERSION})
@@ -43,7 +46,13 @@ add_custom_target(glouto_documentation ALL
 
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/paquet/glouto DESTINATION ${GLOUTO_DOSSIER_COMMANDE})
 install(TARGETS glouto RUNTIME DESTINATION ${GLOUTO_DOSSIER_PROGRAMME})
-install(FILES Niveau1-ANSI.map DESTINATION ${GLOUTO_DOSSIER_NIVEAUX})
+# Tous les niveaux livrés, le premier compris ; à défaut (niveaux/ absent),
+# le niveau de la racine.
+if(GLOUTO_NIVEAUX)
+  install(FILES ${GLOUTO_NIVEAUX} DESTINATION ${GLOUTO_DOSSIER_NIVEAUX})
+else()
+  install(FILES Niveau1-ANSI.map DESTINATION ${GLOUTO_DOSSIER_NIVEAUX})
+endif()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paquet/glouto.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES paquet/copyright ${CMAKE_CURRENT_BINARY_DIR}/paquet/changelog.gz
@@ -180,8 +189,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Steer Glouto over a wrap-around board, eat every dot and keep away from\n"
     "the four ghosts. Keys act at once, arrow keys work, and the screen\n"
     "follows resizes and job control. Piped into a file, the game writes\n"
-    "plain text, so it can be scripted. Bring your own level by placing a\n"
-    "Niveau1-ANSI.map in the current directory.")
+    "plain text, so it can be scripted. Several levels come with the game;\n"
+    "bring your own as a file, and check it with glouto --verifier.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -2,6 +2,7 @@
 # Le paquet Debian comme un joueur l'aurait : construit par CPack dans un
 # répertoire de construction, installé avec apt-get, joué par la commande
 # installée depuis un répertoire vide (le niveau installé) puis depuis un
+<<<<<<< HEAD
 # répertoire qui a son propre niveau, page de manuel vérifiée (mandoc, man),
 # paquet vérifié (lintian, droits, copyright, entrée du menu, AppStream) ; une
 # partie jouée dans un terminal par un joueur sans privilège (nobody) entre
@@ -10,6 +11,14 @@
 # comprise. Enfin, le paquet est construit deux fois de plus depuis le dernier
 # commit, dans deux autres dossiers et sous deux umask : les deux .deb doivent
 # être identiques octet pour octet.
+=======
+# répertoire qui a son propre niveau, niveaux installés listés (-l) et l'un
+# d'eux joué (-n 2), page de manuel vérifiée (mandoc, man), paquet vérifié
+# (lintian, droits, copyright, entrée du menu, AppStream), puis désinstallé
+# sans rien laisser derrière lui. Enfin, le paquet est construit deux fois de
+# plus depuis le dernier commit, dans deux autres dossiers et sous deux
+# umask : les deux .deb doivent être identiques octet pour octet.
+>>>>>>> main
 #
 # Usage (root, comme en intégration continue) : paquet/verifier.sh [construction]
 set -euo pipefail
@@ -133,6 +142,26 @@ comparer() {
 }
 comparer "repertoire-vide" ""
 comparer "niveau-du-joueur" "$racine/bench/Niveau-mesure.map"
+
+# Les niveaux installés, depuis un répertoire vide : -l les liste tous, et
+# -n 2 (le premier s'il n'y en a qu'un) se joue jusqu'au verdict, sans erreur.
+vide="$parties/niveaux-installes"
+mkdir -p "$vide"
+attendus=$(find "$racine/niveaux" -maxdepth 1 -name 'Niveau*-ANSI.map' | wc -l)
+(cd "$vide" && /usr/games/glouto -l >"$parties/liste" 2>"$parties/liste.erreur")
+[ "$(wc -l <"$parties/liste")" -eq "$attendus" ] && [ ! -s "$parties/liste.erreur" ] ||
+    { echo "glouto -l :" >&2; cat "$parties/liste" "$parties/liste.erreur" >&2; exit 1; }
+grep -q "^1  /usr/share/games/glouto/Niveau1-ANSI.map  [0-9]* pastilles$" "$parties/liste"
+echo "glouto -l : $attendus niveaux"
+numero=2
+[ "$attendus" -ge 2 ] || numero=1
+statut=0
+(cd "$vide" && printf 'e\nn\no\ns\nq\n' | /usr/games/glouto -n "$numero" >"$parties/niveau" 2>"$parties/niveau.erreur") ||
+    statut=$?
+[ "$statut" -eq 0 ] && [ ! -s "$parties/niveau.erreur" ] ||
+    { echo "glouto -n $numero : statut $statut" >&2; cat "$parties/niveau.erreur" >&2; exit 1; }
+tail -n 1 "$parties/niveau" | grep -q -e 'faite\.\.\.$' -e 'victoire!$'
+echo "glouto -n $numero : partie jouée, verdict, statut 0"
 
 man -w glouto >/dev/null
 echo "man glouto : $(man -w glouto)"

@@ -72,7 +72,7 @@ int ListerScores(FichierScores& partage, const char* niveau)
     std::vector<Score> scores;
     // Un fichier qui n'existe pas encore n'a simplement aucune partie.
     if (fichier.erreur != ENOENT && !LireFichierScores(fichier, scores)) {
-        std::cerr << VersLocale("Scores illisibles : " + fichier.raison + "\n") << std::flush;
+        std::cerr << "Scores illisibles : " << fichier.raison << std::endl;
         FermerFichierScores(joueur);
         return EXIT_FAILURE;
     }
@@ -87,9 +87,9 @@ int ListerScores(FichierScores& partage, const char* niveau)
         });
     }
     if (!EcrireSortie(VersLocale(TexteDesTables(MeilleuresParties(scores))))) {
-        std::cerr << VersLocale("Impossible d'\xE9"
-                                "crire sur la sortie standard\n")
-                  << std::flush;
+        std::cerr << "Impossible d'\xE9"
+                     "crire sur la sortie standard"
+                  << std::endl;
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

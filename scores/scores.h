@@ -22,5 +22,6 @@ void NoterPartie(FichierScores& partage, const Score& partie);
 
 // glouto -s : écrit sur la sortie standard, dans le jeu de caractères de la
 // locale, les tables de tous les niveaux joués, ou du seul niveau du fichier
-// `niveau` s'il est donné. Rend le statut de sortie du programme.
+// `niveau` s'il est donné (chemin déjà résolu par la ligne de commande) ;
+// les erreurs vont sur std::cerr (console installée). Rend le statut.
 int ListerScores(FichierScores& partage, const char* niveau);

@@ -120,7 +120,7 @@ Resultat Glouto::Lancer(const std::string& entree, const std::function<void()>& 
             dansLeFils();
         }
         ::alarm(DELAI_MAX_SECONDES);
-        ::execv(GLOUTO_CHEMIN, argv.data());
+        ::execv(programme_.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(fdEntree);

@@ -58,6 +58,9 @@ public:
 
     std::filesystem::path racine_;
     std::filesystem::path jeu_;
+    // Le programme que Lancer lance : glouto construit, ou une copie
+    // installée ailleurs par le test.
+    std::filesystem::path programme_{GLOUTO_CHEMIN};
 };
 
 // Glouto dans un pseudo-terminal de `colonnes` × `lignes` dont il est le

@@ -1,0 +1,175 @@
+#include "commande/commande.h"
+
+#include "commande/niveaux.h"
+#include "commande/options.h"
+#include "commande/verification.h"
+#include "plateau/carte.h"
+#include "plateau/case.h"
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+#ifndef GLOUTO_VERSION
+#error "GLOUTO_VERSION doit donner la version du jeu"
+#endif
+#ifndef GLOUTO_LICENCE
+#error "GLOUTO_LICENCE doit nommer la licence du jeu"
+#endif
+
+namespace {
+
+constexpr const char* AIDE =
+    "Jeu de labyrinthe au tour par tour pour la console.\n"
+    "\n"
+    "Sans argument, glouto joue le niveau Niveau1-ANSI.map du r\xE9pertoire courant.\n"
+    "\n"
+    "  FICHIER              joue ce fichier de niveau\n"
+    "  -n, --niveau=N       joue le niveau N des niveaux livr\xE9s avec le jeu\n"
+    "  -l, --niveaux        liste les niveaux livr\xE9s : num\xE9ro, fichier, pastilles\n"
+    "      --verifier FICHIER...\n"
+    "                       v\xE9rifie des fichiers de niveau, sans jouer\n"
+    "  -s, --scores         liste les meilleurs scores (du niveau de -n N ou FICHIER)\n"
+    "  -h, --help, --aide   affiche cette aide\n"
+    "  -V, --version        affiche la version\n"
+    "\n"
+    "Touches : E (est), N (nord), O (ouest), S (sud) ou les fl\xE8"
+    "ches, Q pour quitter.\n"
+    "Statut de sortie : 0 apr\xE8s le verdict, 1 pour un niveau introuvable, illisible\n"
+    "ou \xE0 revoir, 2 pour une ligne de commande fautive, 255 pour un niveau sans\n"
+    "exactement un P et un F.\n"
+    "Voir aussi : man glouto\n";
+
+// Une ligne d'erreur de la ligne de commande, sur la sortie d'erreur.
+void Erreur(const std::string& texte)
+{
+    std::cerr << "glouto : " << texte << std::endl;
+}
+
+Lancement Fin(int statut)
+{
+    return {false, {}, statut};
+}
+
+// Le nombre de niveaux livrés, pour une erreur.
+std::string Combien(const std::vector<NiveauLivre>& niveaux)
+{
+    if (niveaux.empty()) {
+        return "aucun niveau n'est install\xE9";
+    }
+    if (niveaux.size() == 1) {
+        return "il y a 1 niveau, le " + std::to_string(niveaux.front().numero);
+    }
+    return "il y a " + std::to_string(niveaux.size()) + " niveaux, de " +
+           std::to_string(niveaux.front().numero) + " \xE0 " +
+           std::to_string(niveaux.back().numero);
+}
+
+// -n N : le fichier du niveau livré N.
+Lancement NiveauNumero(const std::string& texte)
+{
+    const std::vector<NiveauLivre> niveaux = NiveauxLivres();
+    int numero = 0;
+    const char* fin = texte.data() + texte.size();
+    const auto [lu, erreur] = std::from_chars(texte.data(), fin, numero);
+    const NiveauLivre* niveau = nullptr;
+    if (!texte.empty() && erreur == std::errc{} && lu == fin) {
+        niveau = TrouverNiveau(niveaux, numero);
+    }
+    if (niveau == nullptr) {
+        Erreur("pas de niveau \xAB " + texte + " \xBB : " + Combien(niveaux));
+        return Fin(STATUT_ECHEC);
+    }
+    return {true, niveau->chemin, 0};
+}
+
+// FICHIER : le joueur donne son niveau ; il doit au moins se lire.
+Lancement NiveauDuJoueur(const std::string& chemin)
+{
+    const std::string probleme = ProblemeDeLecture(chemin);
+    if (!probleme.empty()) {
+        Erreur("impossible de lire \xAB " + chemin + " \xBB : " + probleme);
+        return Fin(STATUT_ECHEC);
+    }
+    return {true, chemin, 0};
+}
+
+// -l : une ligne par niveau livré, son numéro, son fichier, ses pastilles.
+Lancement Lister()
+{
+    const std::vector<NiveauLivre> niveaux = NiveauxLivres();
+    if (niveaux.empty()) {
+        Erreur("aucun niveau n'est install\xE9");
+        return Fin(STATUT_ECHEC);
+    }
+    for (const NiveauLivre& niveau : niveaux) {
+        std::cout << niveau.numero << "  " << niveau.chemin << "  ";
+        if (!ProblemeDeLecture(niveau.chemin).empty()) {
+            std::cout << "illisible\n";
+            continue;
+        }
+        const Carte carte = LireCarte(niveau.chemin);
+        const std::int32_t pastilles = CompterCases(carte, PASTILLE);
+        std::cout << pastilles << (pastilles == 1 ? " pastille\n" : " pastilles\n");
+    }
+    return Fin(0);
+}
+
+// --verifier FICHIER... : un rapport par fichier.
+Lancement Verifier(const std::vector<std::string>& fichiers)
+{
+    bool sains = true;
+    for (const std::string& fichier : fichiers) {
+        sains = VerifierFichier(fichier, std::cout) && sains;
+    }
+    return Fin(sains ? 0 : STATUT_ECHEC);
+}
+
+} // namespace
+
+Lancement PreparerLancement(int argc, char* argv[])
+{
+    Options options;
+    const std::string probleme = LireOptions(argc, argv, options);
+    if (!probleme.empty()) {
+        Erreur(probleme);
+        std::cerr << LIGNE_USAGE << std::endl;
+        return Fin(STATUT_USAGE);
+    }
+    if (options.aide) {
+        std::cout << LIGNE_USAGE << '\n' << AIDE;
+        return Fin(0);
+    }
+    if (options.version) {
+        std::cout << "glouto " GLOUTO_VERSION "\nLicence " GLOUTO_LICENCE "\n";
+        return Fin(0);
+    }
+    if (options.lister) {
+        return Lister();
+    }
+    if (options.verifier) {
+        return Verifier(options.fichiers);
+    }
+    if (options.scores) {
+        // Les tables d'un seul niveau, donné comme pour le jouer, ou de tous.
+        Lancement tables{true, "", 0};
+        if (options.niveau) {
+            tables = NiveauNumero(*options.niveau);
+        } else if (!options.fichiers.empty()) {
+            tables = NiveauDuJoueur(options.fichiers.front());
+        }
+        if (!tables.jouer) {
+            return tables;
+        }
+        tables.jouer = false;
+        tables.scores = true;
+        return tables;
+    }
+    if (options.niveau) {
+        return NiveauNumero(*options.niveau);
+    }
+    if (!options.fichiers.empty()) {
+        return NiveauDuJoueur(options.fichiers.front());
+    }
+    return {true, NOM_FICHIER_CARTE, 0};
+}

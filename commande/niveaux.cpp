@@ -1,0 +1,107 @@
+#include "commande/niveaux.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#ifndef GLOUTO_NIVEAUX_INSTALLES
+#error "GLOUTO_NIVEAUX_INSTALLES doit donner le dossier des niveaux installés, relatif au programme"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view DEBUT_NOM = "Niveau";
+constexpr std::string_view FIN_NOM = "-ANSI.map";
+
+// Le numéro N d'un nom NiveauN-ANSI.map ; 0 pour tout autre nom.
+int NumeroDuNom(std::string_view nom)
+{
+    if (!nom.starts_with(DEBUT_NOM) || !nom.ends_with(FIN_NOM)) {
+        return 0;
+    }
+    nom.remove_prefix(DEBUT_NOM.size());
+    nom.remove_suffix(FIN_NOM.size());
+    if (nom.empty() || nom.front() == '0' || nom.size() > 6) {
+        return 0;
+    }
+    int numero = 0;
+    const auto [fin, erreur] = std::from_chars(nom.data(), nom.data() + nom.size(), numero);
+    if (erreur != std::errc{} || fin != nom.data() + nom.size()) {
+        return 0;
+    }
+    return numero;
+}
+
+// Le dossier du programme en cours, d'après /proc/self/exe ; vide si le
+// système ne le dit pas.
+fs::path DossierDuProgramme()
+{
+    std::error_code erreur;
+    const fs::path programme = fs::read_symlink("/proc/self/exe", erreur);
+    if (erreur) {
+        return {};
+    }
+    return programme.parent_path();
+}
+
+} // namespace
+
+std::vector<NiveauLivre> NiveauxDuDossier(const std::string& dossier)
+{
+    std::vector<NiveauLivre> niveaux;
+    std::error_code erreur;
+    for (fs::directory_iterator it(dossier, erreur), fin; !erreur && it != fin;
+         it.increment(erreur)) {
+        const int numero = NumeroDuNom(it->path().filename().native());
+        if (numero > 0 && !it->is_directory(erreur)) {
+            niveaux.push_back({numero, it->path().string()});
+        }
+    }
+    std::sort(niveaux.begin(), niveaux.end(),
+              [](const NiveauLivre& a, const NiveauLivre& b) { return a.numero < b.numero; });
+    return niveaux;
+}
+
+std::vector<NiveauLivre> NiveauxLivres()
+{
+    const fs::path ici = DossierDuProgramme();
+    if (ici.empty()) {
+        return {};
+    }
+    for (const fs::path& dossier : {ici / "niveaux", ici / GLOUTO_NIVEAUX_INSTALLES}) {
+        std::vector<NiveauLivre> niveaux = NiveauxDuDossier(dossier.lexically_normal().string());
+        if (!niveaux.empty()) {
+            return niveaux;
+        }
+    }
+    return {};
+}
+
+const NiveauLivre* TrouverNiveau(const std::vector<NiveauLivre>& niveaux, int numero)
+{
+    const auto trouve = std::find_if(niveaux.begin(), niveaux.end(),
+                                     [numero](const NiveauLivre& n) { return n.numero == numero; });
+    return trouve == niveaux.end() ? nullptr : &*trouve;
+}
+
+std::string ProblemeDeLecture(const std::string& chemin)
+{
+    // O_NONBLOCK : ouvrir un tube nommé n'attend pas son écrivain.
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    struct stat etat {};
+    const bool dossier = ::fstat(fd, &etat) == 0 && S_ISDIR(etat.st_mode);
+    ::close(fd);
+    return dossier ? std::strerror(EISDIR) : std::string();
+}

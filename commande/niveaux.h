@@ -1,0 +1,31 @@
+// Les niveaux livrés avec le jeu et les fichiers de niveau donnés par le
+// joueur : où les trouver, s'ils se lisent.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Un niveau livré : son numéro N (le fichier s'appelle NiveauN-ANSI.map) et
+// son chemin.
+struct NiveauLivre {
+    int numero = 0;
+    std::string chemin;
+};
+
+// Les niveaux NiveauN-ANSI.map d'un dossier (N écrit sans zéro devant), par
+// numéro croissant ; aucun si le dossier n'existe pas.
+std::vector<NiveauLivre> NiveauxDuDossier(const std::string& dossier);
+
+// Les niveaux livrés, cherchés à partir du programme lui-même : le dossier
+// niveaux/ à côté de lui (répertoire de construction), sinon le dossier des
+// niveaux installés (PREFIX/share/games/glouto pour PREFIX/libexec/glouto/glouto).
+// Le premier dossier qui contient au moins un niveau l'emporte.
+std::vector<NiveauLivre> NiveauxLivres();
+
+// Le niveau livré numéro `numero` ; nullptr s'il n'y en a pas.
+const NiveauLivre* TrouverNiveau(const std::vector<NiveauLivre>& niveaux, int numero);
+
+// Pourquoi le fichier ne peut pas être lu comme un niveau (le texte de
+// strerror) ; une chaîne vide s'il s'ouvre en lecture. Un tube nommé n'est pas
+// attendu : il s'ouvre sans bloquer.
+std::string ProblemeDeLecture(const std::string& chemin);

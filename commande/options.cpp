@@ -1,0 +1,199 @@
+#include "commande/options.h"
+
+#include <getopt.h>
+#include <optional>
+#include <string_view>
+
+const char* const LIGNE_USAGE =
+    "Usage : glouto [-n N | FICHIER] | -l | --verifier FICHIER... | -h | -V";
+
+namespace {
+
+// Valeur rendue par getopt_long pour les options qui n'ont pas de forme courte.
+constexpr int OPTION_VERIFIER = 256;
+
+// Une option reconnue : son nom long, la valeur que rend getopt_long (la
+// lettre de sa forme courte quand elle en a une), et si elle prend un argument.
+struct OptionConnue {
+    const char* nom;
+    int valeur;
+    bool courte;
+    bool argument;
+};
+
+// La table des options, la seule : les formes longues et les formes courtes
+// en sont tirées.
+constexpr OptionConnue OPTIONS_CONNUES[] = {
+    {"niveau", 'n', true, true},
+    {"niveaux", 'l', true, false},
+    {"verifier", OPTION_VERIFIER, false, false},
+    {"scores", 's', true, false},
+    {"help", 'h', true, false},
+    {"aide", 'h', false, false},
+    {"version", 'V', true, false},
+};
+
+// Les options courtes pour getopt_long : « : » d'abord, pour distinguer un
+// argument manquant (':') d'une option inconnue ('?').
+std::string OptionsCourtes()
+{
+    std::string courtes = ":";
+    for (const OptionConnue& o : OPTIONS_CONNUES) {
+        if (o.courte) {
+            courtes += static_cast<char>(o.valeur);
+            if (o.argument) {
+                courtes += ':';
+            }
+        }
+    }
+    return courtes;
+}
+
+// Les options longues pour getopt_long, finies par une entrée nulle.
+std::vector<option> OptionsLongues()
+{
+    std::vector<option> longues;
+    for (const OptionConnue& o : OPTIONS_CONNUES) {
+        longues.push_back({o.nom, o.argument ? required_argument : no_argument, nullptr, o.valeur});
+    }
+    longues.push_back({nullptr, 0, nullptr, 0});
+    return longues;
+}
+
+// Une option entre guillemets, comme le joueur l'a écrite : « -x », ou le
+// nom long sans ce qui suit « = ».
+std::string Citer(std::string_view texte)
+{
+    if (texte.starts_with("--")) {
+        texte = texte.substr(0, texte.find('='));
+    }
+    return "\xAB " + std::string(texte) + " \xBB";
+}
+
+std::string CiterCourte(int lettre)
+{
+    return Citer(std::string{'-', static_cast<char>(lettre)});
+}
+
+// Vrai quand getopt_long vient de lire une option longue : il est passé à
+// l'argument suivant (`avant` : optind avant l'appel) et celui qu'il quitte
+// commence par « -- ». Au milieu d'options courtes groupées (-lx), optind
+// n'a pas bougé.
+bool OptionLongue(char* argv[], int avant)
+{
+    return optind > avant && std::string_view(argv[optind - 1]).starts_with("--");
+}
+
+// L'option que getopt_long vient de refuser, citée.
+std::string OptionRefusee(char* argv[], int avant, int lettre)
+{
+    if (OptionLongue(argv, avant)) {
+        return Citer(argv[optind - 1]);
+    }
+    return CiterCourte(lettre);
+}
+
+// Deux demandes de la ligne de commande qui ne vont pas ensemble ; vide si
+// tout va.
+std::string Incompatibilites(const Options& o)
+{
+    const std::string niveau = "\xAB -n " + o.niveau.value_or("") + " \xBB";
+    if (o.scores && (o.lister || o.verifier)) {
+        return std::string("\xAB -s \xBB et \xAB ") + (o.lister ? "-l" : "--verifier") +
+               " \xBB ne vont pas ensemble";
+    }
+    if (o.lister && o.verifier) {
+        return "\xAB -l \xBB et \xAB --verifier \xBB ne vont pas ensemble";
+    }
+    if (o.lister && o.niveau) {
+        return "\xAB -l \xBB et " + niveau + " ne vont pas ensemble";
+    }
+    if (o.lister && !o.fichiers.empty()) {
+        return "\xAB -l \xBB et \xAB " + o.fichiers.front() + " \xBB ne vont pas ensemble";
+    }
+    if (o.verifier && o.niveau) {
+        return "\xAB --verifier \xBB et " + niveau + " ne vont pas ensemble";
+    }
+    if (o.verifier && o.fichiers.empty()) {
+        return "\xAB --verifier \xBB demande au moins un fichier";
+    }
+    if (o.verifier) {
+        return {};
+    }
+    if (o.niveau && !o.fichiers.empty()) {
+        return "un seul niveau \xE0 la fois : " + niveau + " et \xAB " + o.fichiers.front() +
+               " \xBB";
+    }
+    if (o.fichiers.size() > 1) {
+        return "un seul niveau \xE0 la fois : \xAB " + o.fichiers[0] + " \xBB et \xAB " +
+               o.fichiers[1] + " \xBB";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string LireOptions(int argc, char* argv[], Options& options)
+{
+    const std::string courtes = OptionsCourtes();
+    const std::vector<option> longues = OptionsLongues();
+    // getopt_long garde son état entre deux appels : 0 le remet à neuf
+    // (glibc) ; ses propres messages, en anglais, sont tus.
+    optind = 0;
+    opterr = 0;
+    std::optional<std::string> deuxiemeNiveau;
+    int avant = optind;
+    int lettre = 0;
+    while ((lettre = getopt_long(argc, argv, courtes.c_str(), longues.data(), nullptr)) != -1) {
+        switch (lettre) {
+        case 'n':
+            if (!options.niveau) {
+                options.niveau = optarg;
+            } else if (!deuxiemeNiveau) {
+                deuxiemeNiveau = optarg;
+            }
+            break;
+        case 'l':
+            options.lister = true;
+            break;
+        case OPTION_VERIFIER:
+            options.verifier = true;
+            break;
+        case 's':
+            options.scores = true;
+            break;
+        case 'h':
+            options.aide = true;
+            break;
+        case 'V':
+            options.version = true;
+            break;
+        case ':':
+            return "l'option " + OptionRefusee(argv, avant, optopt) + " demande un argument";
+        default:
+            if (!OptionLongue(argv, avant)) {
+                return "option inconnue " + CiterCourte(optopt);
+            }
+            // Une option longue connue suivie de « =valeur » : optopt est sa
+            // valeur ; une option longue inconnue, ou un début de nom qui en
+            // désigne plusieurs : optopt est nul.
+            if (optopt != 0) {
+                return "l'option " + OptionRefusee(argv, avant, optopt) +
+                       " ne prend pas d'argument";
+            }
+            return "option inconnue ou ambigu\xEB " + OptionRefusee(argv, avant, optopt);
+        }
+        avant = optind;
+    }
+    for (int i = optind; i < argc; ++i) {
+        options.fichiers.emplace_back(argv[i]);
+    }
+    if (deuxiemeNiveau) {
+        return "un seul niveau \xE0 la fois : \xAB -n " + *options.niveau + " \xBB et \xAB -n " +
+               *deuxiemeNiveau + " \xBB";
+    }
+    if (options.aide || options.version) {
+        return {};
+    }
+    return Incompatibilites(options);
+}

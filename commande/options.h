@@ -1,0 +1,31 @@
+// La ligne de commande : les options reconnues et leur lecture par
+// getopt_long, comme tout programme Unix (-n3, -n 3, --niveau=3, --niveau 3,
+// options courtes groupées, -- qui termine les options).
+//
+// Une option de plus, c'est une ligne dans la table des options (options.cpp),
+// un champ dans Options et un cas dans LireOptions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Ce que demande la ligne de commande, telle qu'elle est écrite.
+struct Options {
+    bool aide = false;                 // -h, --help, --aide
+    bool version = false;              // -V, --version
+    bool lister = false;               // -l, --niveaux
+    bool verifier = false;             // --verifier
+    bool scores = false;               // -s, --scores
+    std::optional<std::string> niveau; // -n N, --niveau=N : N tel qu'il est écrit
+    std::vector<std::string> fichiers; // les arguments qui ne sont pas des options
+};
+
+// La ligne d'usage, pour l'aide et pour les erreurs (Windows-1252).
+extern const char* const LIGNE_USAGE;
+
+// Lit les arguments du programme dans `options`. Rend une chaîne vide si la
+// ligne de commande est correcte ; sinon, le problème en une ligne (sans fin
+// de ligne, en Windows-1252) : option inconnue, argument manquant ou en trop,
+// deux niveaux ou deux demandes qui ne vont pas ensemble.
+std::string LireOptions(int argc, char* argv[], Options& options);

@@ -1,0 +1,412 @@
+#include "commande/verification.h"
+
+#include "commande/niveaux.h"
+#include "plateau/carte.h"
+#include "plateau/case.h"
+#include "plateau/position.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t NB_CASES = static_cast<std::size_t>(LARGEUR) * HAUTEUR;
+// Au-delà, le fichier n'est pas examiné (un niveau en fait 1 659).
+constexpr std::size_t TAILLE_EXAMINEE = std::size_t{4} << 20;
+// Positions montrées au plus dans une liste : un rapport tient sur un écran.
+constexpr std::size_t MONTRES = 4;
+constexpr std::size_t NULLE_PART = std::numeric_limits<std::size_t>::max();
+constexpr char FIN_TEXTE = 26;
+
+// Des octets en mémoire lus comme un fichier ; dit combien ont été consommés.
+class TamponOctets : public std::streambuf {
+public:
+    explicit TamponOctets(const std::string& octets)
+    {
+        // Lecture seule : le tampon ne fait jamais qu'avancer dans les octets.
+        char* debut = const_cast<char*>(octets.data());
+        setg(debut, debut, debut + octets.size());
+    }
+
+    std::size_t Lus() const { return static_cast<std::size_t>(gptr() - eback()); }
+};
+
+// Une ligne et une colonne du fichier, comptées à partir de 1.
+struct Lieu {
+    std::size_t ligne = 0;
+    std::size_t colonne = 0;
+};
+
+// Le fichier tel que le chargeur du jeu le lit.
+struct Lecture {
+    Carte carte;                                 // la grille chargée
+    std::array<std::size_t, NB_CASES> origine{}; // octet de chaque case (NULLE_PART : vide)
+    std::size_t cases = 0;                       // cases remplies par le fichier
+    std::size_t ignore = NULLE_PART;             // premier octet laissé au-delà des 1638 cases
+    std::size_t fin = 0;                         // où la lecture s'est arrêtée
+    std::vector<std::size_t> debutsDeLigne{0};   // premier octet de chaque ligne
+};
+
+// Où se trouve un octet du fichier.
+Lieu LieuDe(const Lecture& l, std::size_t octet)
+{
+    const auto suivante = std::upper_bound(l.debutsDeLigne.begin(), l.debutsDeLigne.end(), octet);
+    const auto ligne = static_cast<std::size_t>(suivante - l.debutsDeLigne.begin());
+    return {ligne, octet - l.debutsDeLigne[ligne - 1] + 1};
+}
+
+std::string Texte(Lieu lieu)
+{
+    return "ligne " + std::to_string(lieu.ligne) + ", colonne " + std::to_string(lieu.colonne);
+}
+
+std::size_t Indice(Position p)
+{
+    return static_cast<std::size_t>(p.y) * LARGEUR + static_cast<std::size_t>(p.x);
+}
+
+std::string TexteCase(const Lecture& l, Position p)
+{
+    return Texte(LieuDe(l, l.origine[Indice(p)]));
+}
+
+// Un lieu dans une liste : « (ligne, colonne) ».
+std::string Court(Lieu lieu)
+{
+    return "(" + std::to_string(lieu.ligne) + ", " + std::to_string(lieu.colonne) + ")";
+}
+
+// Les lieux d'une liste sont écrits (ligne, colonne).
+constexpr const char* EN_LIEUX = ", en (ligne, colonne) : ";
+
+// « 1 pastille », « 3 pastilles ».
+std::string Nombre(std::size_t n, const std::string& singulier, const std::string& pluriel)
+{
+    return std::to_string(n) + " " + (n == 1 ? singulier : pluriel);
+}
+
+// Les premiers éléments d'une liste, puis combien d'autres.
+std::string Liste(const std::vector<std::string>& elements)
+{
+    std::string texte;
+    for (std::size_t i = 0; i < elements.size() && i < MONTRES; ++i) {
+        texte += (i == 0 ? "" : ", ") + elements[i];
+    }
+    if (elements.size() > MONTRES) {
+        texte += " et " + std::to_string(elements.size() - MONTRES) + " autre" +
+                 (elements.size() - MONTRES > 1 ? "s" : "");
+    }
+    return texte;
+}
+
+// Lit les octets avec le chargeur du jeu : la grille par RemplirGrille, et,
+// par LireCaractere dans le même ordre, l'octet d'où vient chaque case.
+Lecture Lire(const std::string& octets)
+{
+    Lecture l;
+    for (Rangee& rangee : l.carte.grille) {
+        rangee.fill(VIDE);
+    }
+    TamponOctets tamponGrille(octets);
+    std::istream fluxGrille(&tamponGrille);
+    RemplirGrille(l.carte, fluxGrille);
+    l.carte.valide = true;
+
+    TamponOctets tampon(octets);
+    std::istream flux(&tampon);
+    l.origine.fill(NULLE_PART);
+    for (std::size_t i = 0; i < NB_CASES; ++i) {
+        const char c = LireCaractere(flux);
+        if (c == 0 && flux.eof()) {
+            break;
+        }
+        l.origine[i] = tampon.Lus() - 1;
+        ++l.cases;
+    }
+    if (l.cases == NB_CASES) {
+        const char c = LireCaractere(flux);
+        if (c != 0 || !flux.eof()) {
+            l.ignore = tampon.Lus() - 1;
+        }
+    }
+    l.fin = l.ignore != NULLE_PART ? l.ignore : tampon.Lus();
+
+    for (std::size_t i = 0; i < octets.size(); ++i) {
+        if (octets[i] == '\n') {
+            l.debutsDeLigne.push_back(i + 1);
+        }
+    }
+    return l;
+}
+
+// Les lignes du fichier, jusqu'à l'octet 26 s'il y en a un, les lignes vides
+// de la fin mises à part : le nombre de cases de chacune (un CR juste avant
+// le saut de ligne n'en est pas une).
+std::vector<std::size_t> CasesParLigne(const std::string& octets)
+{
+    const std::size_t fin = std::min(octets.find(FIN_TEXTE), octets.size());
+    std::vector<std::size_t> lignes;
+    std::size_t debut = 0;
+    while (debut < fin) {
+        const std::size_t saut = std::min(octets.find('\n', debut), fin);
+        std::size_t cases = saut - debut;
+        if (saut < fin && cases > 0 && octets[saut - 1] == '\r') {
+            --cases;
+        }
+        lignes.push_back(cases);
+        debut = saut + 1;
+    }
+    while (!lignes.empty() && lignes.back() == 0) {
+        lignes.pop_back();
+    }
+    return lignes;
+}
+
+// La forme du fichier : lignes, cases, octets que le chargeur traite à part.
+void VerifierForme(const std::string& octets, const Lecture& l, bool tronque,
+                   std::vector<std::string>& problemes)
+{
+    const std::vector<std::size_t> lignes = CasesParLigne(octets);
+    if (lignes.size() != HAUTEUR) {
+        problemes.push_back(Nombre(lignes.size(), "ligne", "lignes") + " au lieu de 21");
+    }
+    std::vector<std::string> inegales;
+    for (std::size_t i = 0; i < lignes.size() && i < HAUTEUR; ++i) {
+        if (lignes[i] != LARGEUR) {
+            inegales.push_back("ligne " + std::to_string(i + 1) + " (" +
+                               Nombre(lignes[i], "case", "cases") + ")");
+        }
+    }
+    if (!inegales.empty()) {
+        problemes.push_back("lignes qui n'ont pas 78 cases : " + Liste(inegales));
+        // Le jeu lit les cases dans l'ordre du fichier : la première rangée
+        // qui ne commence pas au début de sa ligne montre le décalage.
+        for (std::size_t y = 0; y < HAUTEUR; ++y) {
+            const std::size_t origine = l.origine[y * LARGEUR];
+            if (origine == NULLE_PART) {
+                break;
+            }
+            const Lieu lieu = LieuDe(l, origine);
+            if (lieu.ligne != y + 1 || lieu.colonne != 1) {
+                problemes.push_back("le jeu lit les cases dans l'ordre du fichier : la rang\xE9"
+                                    "e " +
+                                    std::to_string(y + 1) + " du plateau commence " + Texte(lieu));
+                break;
+            }
+        }
+    }
+    if (l.cases == 0) {
+        problemes.emplace_back("aucune case : le plateau reste vide");
+    } else if (l.cases < NB_CASES) {
+        problemes.push_back("le fichier n'a que " + std::to_string(l.cases) +
+                            " cases sur 1638 : le jeu laisse vide la fin du plateau, depuis la "
+                            "rang\xE9"
+                            "e " +
+                            std::to_string(l.cases / LARGEUR + 1) + ", colonne " +
+                            std::to_string(l.cases % LARGEUR + 1));
+    }
+    if (l.ignore != NULLE_PART) {
+        problemes.push_back("plus de 1638 cases : le jeu ignore tout depuis la " +
+                            Texte(LieuDe(l, l.ignore)));
+    }
+    if (tronque && l.cases < NB_CASES) {
+        problemes.emplace_back("plus de 4 Mio : la suite n'est pas examin\xE9"
+                               "e");
+    }
+
+    // Les octets lus que le chargeur traite à part, jusqu'où il s'arrête.
+    std::vector<std::string> nuls;
+    std::vector<std::string> retours;
+    std::vector<std::string> controles;
+    for (std::size_t i = 0; i < l.fin && i < octets.size(); ++i) {
+        const auto octet = static_cast<unsigned char>(octets[i]);
+        const Lieu lieu = LieuDe(l, i);
+        if (octet == FIN_TEXTE && l.cases < NB_CASES) {
+            problemes.push_back("octet 26 (Ctrl-Z) " + Texte(lieu) +
+                                " : le jeu arr\xEAte l\xE0 sa lecture");
+        } else if (octet == 0) {
+            nuls.push_back(Court(lieu));
+        } else if (octet == '\r') {
+            if (i + 1 >= octets.size() || octets[i + 1] != '\n') {
+                retours.push_back(Court(lieu));
+            }
+        } else if ((octet < ' ' && octet != '\n') || octet == 127) {
+            controles.push_back(Court(lieu) + " octet " + std::to_string(octet));
+        }
+    }
+    if (!nuls.empty()) {
+        problemes.push_back(Nombre(nuls.size(), "octet nul", "octets nuls") +
+                            ", des cases laiss\xE9"
+                            "es vides" +
+                            EN_LIEUX + Liste(nuls));
+    }
+    if (!retours.empty()) {
+        problemes.push_back(Nombre(retours.size(), "CR seul", "CR seuls") +
+                            " sans saut de ligne apr\xE8s, des murs" + EN_LIEUX + Liste(retours));
+    }
+    if (!controles.empty()) {
+        problemes.push_back(
+            Nombre(controles.size(), "octet de contr\xF4le", "octets de contr\xF4le") +
+            ", des murs" + EN_LIEUX + Liste(controles));
+    }
+}
+
+// Les positions de la grille où se trouve `c`, dans l'ordre de lecture.
+std::vector<Position> Positions(const Carte& carte, Case c)
+{
+    std::vector<Position> positions;
+    for (std::int16_t y = 0; y < HAUTEUR; ++y) {
+        for (std::int16_t x = 0; x < LARGEUR; ++x) {
+            if (ObtenirCase(carte, {x, y}) == c) {
+                positions.emplace_back(x, y);
+            }
+        }
+    }
+    return positions;
+}
+
+std::vector<std::string> Textes(const Lecture& l, const std::vector<Position>& positions)
+{
+    std::vector<std::string> textes;
+    textes.reserve(positions.size());
+    for (const Position p : positions) {
+        textes.push_back(Court(LieuDe(l, l.origine[Indice(p)])));
+    }
+    return textes;
+}
+
+// Un générateur : il en faut exactement un.
+void VerifierGenerateur(const Lecture& l, Case generateur, const std::string& role,
+                        std::vector<std::string>& problemes)
+{
+    const std::vector<Position> positions = Positions(l.carte, generateur);
+    const std::string nom = std::string(1, generateur) + " (" + role + ")";
+    if (positions.empty()) {
+        problemes.push_back("aucun " + nom + " : le jeu refuse ce niveau");
+    } else if (positions.size() > 1) {
+        problemes.push_back(std::to_string(positions.size()) + " " + nom + " au lieu d'un" +
+                            EN_LIEUX + Liste(Textes(l, positions)) + " ; le jeu refuse ce niveau");
+    }
+}
+
+bool EstPraticable(const Carte& carte, Position p)
+{
+    return !EstObstacle(ObtenirCase(carte, p));
+}
+
+constexpr std::array<Position (*)(Position), 4> VOISINS = {Est, Nord, Ouest, Sud};
+
+// Les cases que Glouto peut atteindre depuis `depart`, les bords se rejoignant.
+std::array<bool, NB_CASES> Atteintes(const Carte& carte, Position depart)
+{
+    std::array<bool, NB_CASES> atteinte{};
+    std::vector<Position> aVoir{depart};
+    atteinte[Indice(depart)] = true;
+    while (!aVoir.empty()) {
+        const Position p = aVoir.back();
+        aVoir.pop_back();
+        for (const auto voisin : VOISINS) {
+            const Position v = voisin(p);
+            if (EstPraticable(carte, v) && !atteinte[Indice(v)]) {
+                atteinte[Indice(v)] = true;
+                aVoir.push_back(v);
+            }
+        }
+    }
+    return atteinte;
+}
+
+// Le jeu lui-même : générateurs, sortie des fantômes, pastilles.
+void VerifierJeu(Lecture& l, std::vector<std::string>& problemes)
+{
+    VerifierGenerateur(l, GENERATEUR_GLOUTO, "d\xE9part de Glouto", problemes);
+    VerifierGenerateur(l, GENERATEUR_FANTOME, "g\xE9n\xE9rateur des fant\xF4mes", problemes);
+
+    const std::vector<Position> generateurs = Positions(l.carte, GENERATEUR_FANTOME);
+    if (generateurs.size() == 1 &&
+        std::none_of(VOISINS.begin(), VOISINS.end(), [&](const auto voisin) {
+            return EstPraticable(l.carte, voisin(generateurs.front()));
+        })) {
+        problemes.push_back("le F (" + TexteCase(l, generateurs.front()) +
+                            ") est emmur\xE9 : aucun fant\xF4me n'en sortira");
+    }
+
+    const std::vector<Position> pastilles = Positions(l.carte, PASTILLE);
+    if (pastilles.empty()) {
+        problemes.emplace_back("aucune pastille : la partie ne peut pas \xEAtre gagn\xE9"
+                               "e");
+        return;
+    }
+    if (CompterCases(l.carte, GENERATEUR_GLOUTO) != 1) {
+        return;
+    }
+    PlacerGlouto(l.carte);
+    const std::array<bool, NB_CASES> atteintes = Atteintes(l.carte, PositionGlouto(l.carte));
+    std::vector<Position> horsDAtteinte;
+    for (const Position p : pastilles) {
+        if (!atteintes[Indice(p)]) {
+            horsDAtteinte.push_back(p);
+        }
+    }
+    if (!horsDAtteinte.empty()) {
+        problemes.push_back(Nombre(horsDAtteinte.size(), "pastille", "pastilles") +
+                            " hors d'atteinte du P" + EN_LIEUX + Liste(Textes(l, horsDAtteinte)));
+    }
+}
+
+bool Verifier(const std::string& nom, const std::string& octets, bool tronque,
+              std::ostream& rapport)
+{
+    Lecture l = Lire(octets);
+    std::vector<std::string> problemes;
+    VerifierForme(octets, l, tronque, problemes);
+    VerifierJeu(l, problemes);
+    if (problemes.empty()) {
+        const auto pastilles = static_cast<std::size_t>(CompterCases(l.carte, PASTILLE));
+        rapport << nom << " : rien \xE0 signaler, " << Nombre(pastilles, "pastille", "pastilles")
+                << '\n';
+        return true;
+    }
+    rapport << nom << " : " << Nombre(problemes.size(), "probl\xE8me", "probl\xE8mes") << '\n';
+    for (const std::string& probleme : problemes) {
+        rapport << "  " << probleme << '\n';
+    }
+    return false;
+}
+
+} // namespace
+
+bool VerifierOctets(const std::string& nom, const std::string& octets, std::ostream& rapport)
+{
+    return Verifier(nom, octets, false, rapport);
+}
+
+bool VerifierFichier(const std::string& chemin, std::ostream& rapport)
+{
+    const std::string probleme = ProblemeDeLecture(chemin);
+    if (!probleme.empty()) {
+        rapport << chemin << " : illisible (" << probleme << ")\n";
+        return false;
+    }
+    std::ifstream fichier(chemin, std::ios::binary);
+    std::string octets(TAILLE_EXAMINEE + 1, '\0');
+    fichier.read(octets.data(), static_cast<std::streamsize>(octets.size()));
+    if (fichier.bad()) {
+        rapport << chemin << " : illisible (erreur de lecture)\n";
+        return false;
+    }
+    octets.resize(static_cast<std::size_t>(fichier.gcount()));
+    const bool tronque = octets.size() > TAILLE_EXAMINEE;
+    if (tronque) {
+        octets.resize(TAILLE_EXAMINEE);
+    }
+    return Verifier(chemin, octets, tronque, rapport);
+}

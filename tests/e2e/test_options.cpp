@@ -1,0 +1,373 @@
+// La ligne de commande du vrai programme glouto : options (aide, version,
+// erreurs), un niveau donné par son chemin, les niveaux livrés (-n, -l) depuis
+// n'importe quel répertoire, le vérificateur, et le programme installé dans un
+// préfixe (le lanceur, les niveaux trouvés à partir du programme).
+#include "processus.h"
+#include "transcription.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#ifndef GLOUTO_VERSION
+#error "GLOUTO_VERSION doit donner la version du projet"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string USAGE =
+    "Usage : glouto [-n N | FICHIER] | -l | --verifier FICHIER... | -h | -V\n";
+
+// Les niveaux de niveaux/ dans les sources, par numéro.
+struct NiveauSource {
+    int numero;
+    fs::path chemin;
+};
+
+std::vector<NiveauSource> NiveauxSources()
+{
+    std::vector<NiveauSource> niveaux;
+    const std::regex nom("Niveau([1-9][0-9]*)-ANSI\\.map");
+    for (const fs::directory_entry& e : fs::directory_iterator(DOSSIER_NIVEAUX)) {
+        std::smatch m;
+        const std::string n = e.path().filename().string();
+        if (std::regex_match(n, m, nom)) {
+            niveaux.push_back({std::stoi(m[1]), e.path()});
+        }
+    }
+    std::sort(niveaux.begin(), niveaux.end(),
+              [](const NiveauSource& a, const NiveauSource& b) { return a.numero < b.numero; });
+    return niveaux;
+}
+
+// Les pastilles d'un niveau bien formé.
+int Pastilles(const fs::path& niveau)
+{
+    const std::string octets = LireFichier(niveau);
+    return static_cast<int>(std::count(octets.begin(), octets.end(), '.'));
+}
+
+// « il y a … » : combien de niveaux, dans une erreur de -n.
+std::string Combien(const std::vector<NiveauSource>& niveaux)
+{
+    if (niveaux.size() == 1) {
+        return "il y a 1 niveau, le " + std::to_string(niveaux.front().numero);
+    }
+    return "il y a " + std::to_string(niveaux.size()) + " niveaux, de " +
+           std::to_string(niveaux.front().numero) + " \xE0 " +
+           std::to_string(niveaux.back().numero);
+}
+
+// Chaque ligne de commande donne son statut et écrit sur un seul flux ; une
+// ligne de commande fautive (2) écrit le problème puis la ligne d'usage.
+// Rien ne se joue hors de l'aide et de la version : l'entrée « q » n'est
+// jamais lue.
+TEST_F(Glouto, OptionsEnTableau)
+{
+    struct Cas {
+        std::vector<std::string> arguments;
+        int statut;
+        std::string debut; // début de la sortie (0) ou de l'erreur (1, 2)
+    };
+    const std::string un = "\xAB ";
+    const std::string deux = " \xBB";
+    const Cas cas[] = {
+        {{"-h"}, 0, USAGE + "Jeu de labyrinthe"},
+        {{"--help"}, 0, USAGE},
+        {{"--aide"}, 0, USAGE},
+        {{"-n", "999", "--aide"}, 0, USAGE},
+        {{"-V"}, 0, "glouto " GLOUTO_VERSION "\nLicence "},
+        {{"--version"}, 0, "glouto " GLOUTO_VERSION "\n"},
+        {{"-x"}, 2, "glouto : option inconnue " + un + "-x" + deux + "\n"},
+        {{"-lx"}, 2, "glouto : option inconnue " + un + "-x" + deux + "\n"},
+        {{"-h", "-x"}, 2, "glouto : option inconnue " + un + "-x" + deux + "\n"},
+        {{"--bogus=3"},
+         2,
+         "glouto : option inconnue ou ambigu\xEB " + un + "--bogus" + deux + "\n"},
+        {{"--niv", "2"}, 2, "glouto : option inconnue ou ambigu\xEB " + un + "--niv" + deux + "\n"},
+        {{"-n"}, 2, "glouto : l'option " + un + "-n" + deux + " demande un argument\n"},
+        {{"--niveau"}, 2, "glouto : l'option " + un + "--niveau" + deux + " demande un argument\n"},
+        {{"--help=oui"},
+         2,
+         "glouto : l'option " + un + "--help" + deux + " ne prend pas d'argument\n"},
+        {{"-n", "2", "mon.map"},
+         2,
+         "glouto : un seul niveau \xE0 la fois : " + un + "-n 2" + deux + " et " + un + "mon.map" +
+             deux + "\n"},
+        {{"mon.map", "--niveau=2"},
+         2,
+         "glouto : un seul niveau \xE0 la fois : " + un + "-n 2" + deux + " et " + un + "mon.map" +
+             deux + "\n"},
+        {{"a.map", "b.map"},
+         2,
+         "glouto : un seul niveau \xE0 la fois : " + un + "a.map" + deux + " et " + un + "b.map" +
+             deux + "\n"},
+        {{"-n1", "--niveau", "2"},
+         2,
+         "glouto : un seul niveau \xE0 la fois : " + un + "-n 1" + deux + " et " + un + "-n 2" +
+             deux + "\n"},
+        {{"-l", "a.map"},
+         2,
+         "glouto : " + un + "-l" + deux + " et " + un + "a.map" + deux + " ne vont pas ensemble\n"},
+        {{"--verifier"},
+         2,
+         "glouto : " + un + "--verifier" + deux + " demande au moins un fichier\n"},
+        {{"--verifier", "a.map", "-n", "1"},
+         2,
+         "glouto : " + un + "--verifier" + deux + " et " + un + "-n 1" + deux +
+             " ne vont pas ensemble\n"},
+        {{"-n", "999"}, 1, "glouto : pas de niveau " + un + "999" + deux + " : il y a "},
+        {{"-n", "abc"}, 1, "glouto : pas de niveau " + un + "abc" + deux + " : il y a "},
+        {{"--niveau=0"}, 1, "glouto : pas de niveau " + un + "0" + deux + " : il y a "},
+        {{"--niveau="}, 1, "glouto : pas de niveau " + un + deux + " : il y a "},
+        {{"absent.map"},
+         1,
+         "glouto : impossible de lire " + un + "absent.map" + deux + " : " + std::strerror(ENOENT) +
+             "\n"},
+        {{"."},
+         1,
+         "glouto : impossible de lire " + un + "." + deux + " : " + std::strerror(EISDIR) + "\n"},
+    };
+    for (const Cas& c : cas) {
+        std::string ligne;
+        for (const std::string& a : c.arguments) {
+            ligne += " " + a;
+        }
+        SCOPED_TRACE("glouto" + ligne);
+        const Resultat r = Lancer("q", {}, c.arguments);
+        EXPECT_EQ(r.statut, c.statut);
+        const std::string& ecrit = c.statut == 0 ? r.sortie : r.erreur;
+        const std::string& muet = c.statut == 0 ? r.erreur : r.sortie;
+        EXPECT_TRUE(MemesOctets(c.debut, ecrit.substr(0, c.debut.size())));
+        EXPECT_TRUE(MemesOctets("", muet));
+        if (c.statut == 2) {
+            EXPECT_TRUE(MemesOctets(c.debut + USAGE, ecrit));
+        }
+    }
+}
+
+// Un niveau donné par son chemin, relatif ou absolu, depuis un autre
+// répertoire, avec une espace dans son nom : la même partie que le jeu sans
+// argument sur le même niveau ; ses générateurs faux, les mêmes erreurs.
+TEST_F(Glouto, NiveauDonneParSonChemin)
+{
+    const fs::path dossier = racine_ / "mes niveaux";
+    fs::create_directory(dossier);
+    const fs::path niveau = dossier / "mon niveau.map";
+    EcrireFichier(niveau, TexteCarte(PlateauDeBase()));
+
+    Attendu a = Commencer(PlateauDeBase(), {GENERATEUR_FANTOMES});
+    Tour(a, {77, 1}, 10);
+    a.sortie += DEFAITE;
+    for (const std::string& chemin :
+         {std::string("../mes niveaux/mon niveau.map"), niveau.string()}) {
+        SCOPED_TRACE(chemin);
+        const Resultat r = Lancer("eq", {}, {chemin});
+        EXPECT_TRUE(MemesOctets(a.sortie, r.sortie));
+        EXPECT_TRUE(MemesOctets("", r.erreur));
+        EXPECT_EQ(r.statut, 0);
+    }
+
+    // Le même niveau joué sans argument ; « -- » termine les options.
+    EcrireCarte(PlateauDeBase());
+    EcrireFichier(jeu_ / "-n", TexteCarte(PlateauDeBase()));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"--", "-n"}}) {
+        const Resultat r = Lancer("eq", {}, arguments);
+        EXPECT_TRUE(MemesOctets(a.sortie, r.sortie));
+        EXPECT_EQ(r.statut, 0);
+    }
+
+    Plateau sansP = PlateauDeBase();
+    CaseDe(sansP, DEPART) = '#';
+    Plateau sansF = PlateauDeBase();
+    CaseDe(sansF, GENERATEUR_FANTOMES) = '#';
+    EcrireFichier(dossier / "sans P.map", TexteCarte(sansP));
+    EcrireFichier(dossier / "sans F.map", TexteCarte(sansF));
+    const Resultat r = Lancer("eq", {}, {"../mes niveaux/sans P.map"});
+    EXPECT_TRUE(MemesOctets("", r.sortie));
+    EXPECT_TRUE(MemesOctets(ErreurGenerateursGlouto(0), r.erreur));
+    EXPECT_EQ(r.statut, 255);
+    const Resultat f = Lancer("eq", {}, {"../mes niveaux/sans F.map"});
+    EXPECT_TRUE(MemesOctets(ErreurGenerateursFantomes(0), f.erreur));
+    EXPECT_EQ(f.statut, 255);
+}
+
+// -n N depuis un répertoire vide, avec le programme du répertoire de
+// construction : chaque niveau livré se joue comme s'il était le niveau du
+// répertoire courant, et une partie écrite d'avance va jusqu'au verdict.
+TEST_F(Glouto, NiveauxLivresDepuisUnRepertoireVide)
+{
+    const std::vector<NiveauSource> niveaux = NiveauxSources();
+    ASSERT_FALSE(niveaux.empty());
+    for (const NiveauSource& niveau : niveaux) {
+        const std::string n = std::to_string(niveau.numero);
+        SCOPED_TRACE("niveau " + n);
+        fs::remove(jeu_ / NOM_CARTE);
+        const Resultat r = Lancer("q", {}, {"-n", n});
+        const Resultat partie = Lancer("eeennnooossseeennnq", {}, {"-n" + n});
+        EcrireFichier(jeu_ / NOM_CARTE, LireFichier(niveau.chemin));
+        const Resultat attendu = Lancer("q");
+        EXPECT_EQ(attendu.statut, 0);
+        EXPECT_TRUE(MemesOctets(attendu.sortie, r.sortie));
+        EXPECT_TRUE(MemesOctets("", r.erreur));
+        EXPECT_EQ(r.statut, 0);
+
+        EXPECT_TRUE(MemesOctets("", partie.erreur));
+        EXPECT_EQ(partie.statut, 0);
+        EXPECT_TRUE(partie.sortie.ends_with(DEFAITE) || partie.sortie.ends_with(VICTOIRE))
+            << Montrer(partie.sortie.substr(partie.sortie.size() -
+                                            std::min<std::size_t>(80, partie.sortie.size())));
+    }
+
+    fs::remove(jeu_ / NOM_CARTE);
+    const Resultat premier = Lancer("q", {}, {"-n", "1"});
+    for (const std::vector<std::string>& forme :
+         {std::vector<std::string>{"-n1"}, {"--niveau=1"}, {"--niveau", "1"}, {"--niveau=01"}}) {
+        const Resultat r = Lancer("q", {}, forme);
+        EXPECT_TRUE(MemesOctets(premier.sortie, r.sortie)) << forme.front();
+        EXPECT_EQ(r.statut, 0);
+    }
+
+    const std::string apres = std::to_string(niveaux.back().numero + 1);
+    const Resultat r = Lancer("q", {}, {"-n", apres});
+    EXPECT_TRUE(MemesOctets(
+        "glouto : pas de niveau \xAB " + apres + " \xBB : " + Combien(niveaux) + "\n", r.erreur));
+    EXPECT_EQ(r.statut, 1);
+}
+
+// -l : une ligne par niveau livré, à côté du programme construit.
+TEST_F(Glouto, ListeDesNiveaux)
+{
+    const fs::path construits = fs::path(GLOUTO_CHEMIN).parent_path() / "niveaux";
+    std::string attendu;
+    for (const NiveauSource& niveau : NiveauxSources()) {
+        attendu += std::to_string(niveau.numero) + "  " +
+                   (construits / niveau.chemin.filename()).string() + "  " +
+                   std::to_string(Pastilles(niveau.chemin)) + " pastilles\n";
+    }
+    for (const char* option : {"-l", "--niveaux"}) {
+        const Resultat r = Lancer("", {}, {option});
+        EXPECT_TRUE(MemesOctets(attendu, r.sortie));
+        EXPECT_TRUE(MemesOctets("", r.erreur));
+        EXPECT_EQ(r.statut, 0);
+    }
+}
+
+// --verifier : un rapport par fichier ; 0 quand tous sont sains.
+TEST_F(Glouto, VerificationDeNiveaux)
+{
+    std::vector<std::string> arguments{"--verifier"};
+    std::string attendu;
+    for (const NiveauSource& niveau : NiveauxSources()) {
+        arguments.push_back(niveau.chemin.string());
+        attendu += niveau.chemin.string() + " : rien \xE0 signaler, " +
+                   std::to_string(Pastilles(niveau.chemin)) + " pastilles\n";
+    }
+    const Resultat sains = Lancer("", {}, arguments);
+    EXPECT_TRUE(MemesOctets(attendu, sains.sortie));
+    EXPECT_TRUE(MemesOctets("", sains.erreur));
+    EXPECT_EQ(sains.statut, 0);
+
+    // Un niveau à revoir et un fichier absent parmi eux : chacun son rapport.
+    Plateau sansP = PlateauDeBase();
+    CaseDe(sansP, DEPART) = '#';
+    EcrireFichier(jeu_ / "mon niveau.map", TexteCarte(sansP));
+    arguments.insert(arguments.begin() + 1, {"mon niveau.map", "absent.map"});
+    const Resultat r = Lancer("", {}, arguments);
+    EXPECT_TRUE(MemesOctets("mon niveau.map : 2 probl\xE8mes\n"
+                            "  aucun P (d\xE9part de Glouto) : le jeu refuse ce niveau\n"
+                            "  le F (ligne 3, colonne 41) est emmur\xE9 : aucun fant\xF4me n'en "
+                            "sortira\n"
+                            "absent.map : illisible (" +
+                                std::string(std::strerror(ENOENT)) + ")\n" + attendu,
+                            r.sortie));
+    EXPECT_EQ(r.statut, 1);
+}
+
+// Le programme installé dans un préfixe (une espace dans son chemin) : la
+// commande (le lanceur) dans games/, le programme dans libexec/glouto/, les
+// niveaux dans share/games/glouto/. Le programme y trouve ses niveaux, rangés
+// par numéro ; le lanceur sans argument joue le niveau du répertoire courant,
+// ou le premier niveau installé, et passe ses arguments sans changer de
+// répertoire.
+TEST_F(Glouto, InstalleDansUnPrefixe)
+{
+    const fs::path prefixe = racine_ / "pr\xC3\xA9 fixe";
+    const fs::path commande = prefixe / DOSSIER_COMMANDE / "glouto";
+    const fs::path programme = prefixe / DOSSIER_PROGRAMME / "glouto";
+    const fs::path niveaux = prefixe / DOSSIER_NIVEAUX_INSTALLES;
+    for (const fs::path& dossier : {commande.parent_path(), programme.parent_path(), niveaux}) {
+        fs::create_directories(dossier);
+    }
+    // Le lanceur configuré n'est exécutable qu'une fois installé.
+    fs::copy_file(GLOUTO_LANCEUR, commande);
+    fs::permissions(commande, fs::perms::owner_exec, fs::perm_options::add);
+    fs::copy_file(GLOUTO_CHEMIN, programme);
+    Plateau deux = PlateauDeBase();
+    deux[5][10] = 'Z';
+    Plateau dix = PlateauDeBase();
+    dix[5][10] = 'X';
+    EcrireFichier(niveaux / "Niveau1-ANSI.map", TexteCarte(PlateauDeBase()));
+    EcrireFichier(niveaux / "Niveau2-ANSI.map", TexteCarte(deux));
+    EcrireFichier(niveaux / "Niveau10-ANSI.map", TexteCarte(dix));
+
+    programme_ = programme;
+    const Resultat liste = Lancer("", {}, {"-l"});
+    EXPECT_TRUE(MemesOctets("1  " + (niveaux / "Niveau1-ANSI.map").string() + "  4 pastilles\n" +
+                                "2  " + (niveaux / "Niveau2-ANSI.map").string() +
+                                "  4 pastilles\n" + "10  " +
+                                (niveaux / "Niveau10-ANSI.map").string() + "  4 pastilles\n",
+                            liste.sortie));
+    EXPECT_EQ(liste.statut, 0);
+    Attendu a = Commencer(dix, {GENERATEUR_FANTOMES});
+    a.sortie += DEFAITE;
+    const Resultat r = Lancer("q", {}, {"-n", "10"});
+    EXPECT_TRUE(MemesOctets(a.sortie, r.sortie));
+    EXPECT_EQ(r.statut, 0);
+
+    programme_ = commande;
+    Attendu premier = Commencer(PlateauDeBase(), {GENERATEUR_FANTOMES});
+    premier.sortie += DEFAITE;
+    const Resultat installe = Lancer("q");
+    EXPECT_TRUE(MemesOctets(premier.sortie, installe.sortie));
+    EXPECT_TRUE(MemesOctets("", installe.erreur));
+    EXPECT_EQ(installe.statut, 0);
+
+    EcrireFichier(jeu_ / "mon niveau.map", TexteCarte(deux));
+    Attendu sien = Commencer(deux, {GENERATEUR_FANTOMES});
+    sien.sortie += DEFAITE;
+    EXPECT_TRUE(MemesOctets(sien.sortie, Lancer("q", {}, {"mon niveau.map"}).sortie));
+    EcrireCarte(deux);
+    EXPECT_TRUE(MemesOctets(sien.sortie, Lancer("q").sortie));
+    EXPECT_TRUE(MemesOctets(a.sortie, Lancer("q", {}, {"--niveau=10"}).sortie));
+}
+
+// Dans un terminal, avant tout écran : les textes convertis pour lui (UTF-8).
+TEST(OptionsDansUnTerminal, TextesConvertis)
+{
+    const fs::path ici = fs::temp_directory_path();
+    {
+        SessionTerminal session(ici, {"-x"});
+        const Resultat r = session.Finir();
+        EXPECT_EQ(r.statut, 2);
+        EXPECT_NE(r.sortie.find("glouto : option inconnue \xC2\xAB -x \xC2\xBB"), std::string::npos)
+            << Montrer(r.sortie);
+    }
+    {
+        SessionTerminal session(ici, {"--aide"});
+        const Resultat r = session.Finir();
+        EXPECT_EQ(r.statut, 0);
+        EXPECT_NE(r.sortie.find("niveaux livr\xC3\xA9s"), std::string::npos) << Montrer(r.sortie);
+    }
+}
+
+} // namespace
