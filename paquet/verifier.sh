@@ -2,8 +2,8 @@
 # Le paquet Debian comme un joueur l'aurait : construit par CPack dans un
 # répertoire de construction, installé avec apt-get, joué par la commande
 # installée depuis un répertoire vide (le niveau installé) puis depuis un
-<<<<<<< HEAD
-# répertoire qui a son propre niveau, page de manuel vérifiée (mandoc, man),
+# répertoire qui a son propre niveau, niveaux installés listés (-l) et l'un
+# d'eux joué (-n 2), page de manuel vérifiée (mandoc, man),
 # paquet vérifié (lintian, droits, copyright, entrée du menu, AppStream) ; une
 # partie jouée dans un terminal par un joueur sans privilège (nobody) entre
 # dans la table des scores partagée, qu'il ne peut pas écrire lui-même ; puis
@@ -11,14 +11,6 @@
 # comprise. Enfin, le paquet est construit deux fois de plus depuis le dernier
 # commit, dans deux autres dossiers et sous deux umask : les deux .deb doivent
 # être identiques octet pour octet.
-=======
-# répertoire qui a son propre niveau, niveaux installés listés (-l) et l'un
-# d'eux joué (-n 2), page de manuel vérifiée (mandoc, man), paquet vérifié
-# (lintian, droits, copyright, entrée du menu, AppStream), puis désinstallé
-# sans rien laisser derrière lui. Enfin, le paquet est construit deux fois de
-# plus depuis le dernier commit, dans deux autres dossiers et sous deux
-# umask : les deux .deb doivent être identiques octet pour octet.
->>>>>>> main
 #
 # Usage (root, comme en intégration continue) : paquet/verifier.sh [construction]
 set -euo pipefail
