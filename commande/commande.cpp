@@ -29,6 +29,7 @@ constexpr const char* AIDE =
     "  -l, --niveaux        liste les niveaux livr\xE9s : num\xE9ro, fichier, pastilles\n"
     "      --verifier FICHIER...\n"
     "                       v\xE9rifie des fichiers de niveau, sans jouer\n"
+    "  -s, --scores         liste les meilleurs scores (du niveau de -n N ou FICHIER)\n"
     "  -h, --help, --aide   affiche cette aide\n"
     "  -V, --version        affiche la version\n"
     "\n"
@@ -148,6 +149,21 @@ Lancement PreparerLancement(int argc, char* argv[])
     }
     if (options.verifier) {
         return Verifier(options.fichiers);
+    }
+    if (options.scores) {
+        // Les tables d'un seul niveau, donné comme pour le jouer, ou de tous.
+        Lancement tables{true, "", 0};
+        if (options.niveau) {
+            tables = NiveauNumero(*options.niveau);
+        } else if (!options.fichiers.empty()) {
+            tables = NiveauDuJoueur(options.fichiers.front());
+        }
+        if (!tables.jouer) {
+            return tables;
+        }
+        tables.jouer = false;
+        tables.scores = true;
+        return tables;
     }
     if (options.niveau) {
         return NiveauNumero(*options.niveau);

@@ -13,6 +13,7 @@ struct Lancement {
     bool jouer = false;
     std::string niveau;
     int statut = 0;
+    bool scores = false; // lister les tables des scores (de `niveau` s'il est donné)
 };
 
 // Statuts de sortie de la ligne de commande, hors partie.

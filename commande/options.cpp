@@ -27,6 +27,7 @@ constexpr OptionConnue OPTIONS_CONNUES[] = {
     {"niveau", 'n', true, true},
     {"niveaux", 'l', true, false},
     {"verifier", OPTION_VERIFIER, false, false},
+    {"scores", 's', true, false},
     {"help", 'h', true, false},
     {"aide", 'h', false, false},
     {"version", 'V', true, false},
@@ -97,6 +98,10 @@ std::string OptionRefusee(char* argv[], int avant, int lettre)
 std::string Incompatibilites(const Options& o)
 {
     const std::string niveau = "\xAB -n " + o.niveau.value_or("") + " \xBB";
+    if (o.scores && (o.lister || o.verifier)) {
+        return std::string("\xAB -s \xBB et \xAB ") + (o.lister ? "-l" : "--verifier") +
+               " \xBB ne vont pas ensemble";
+    }
     if (o.lister && o.verifier) {
         return "\xAB -l \xBB et \xAB --verifier \xBB ne vont pas ensemble";
     }
@@ -153,6 +158,9 @@ std::string LireOptions(int argc, char* argv[], Options& options)
             break;
         case OPTION_VERIFIER:
             options.verifier = true;
+            break;
+        case 's':
+            options.scores = true;
             break;
         case 'h':
             options.aide = true;

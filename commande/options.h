@@ -16,6 +16,7 @@ struct Options {
     bool version = false;              // -V, --version
     bool lister = false;               // -l, --niveaux
     bool verifier = false;             // --verifier
+    bool scores = false;               // -s, --scores
     std::optional<std::string> niveau; // -n N, --niveau=N : N tel qu'il est écrit
     std::vector<std::string> fichiers; // les arguments qui ne sont pas des options
 };

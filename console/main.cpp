@@ -2,22 +2,45 @@
 #include "commande/commande.h"
 #include "console/partie.h"
 #include "console/terminal.h"
+#include "scores/emplacement.h"
+#include "scores/scores.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
+    // Installé setgid, le jeu ouvre le fichier des scores partagé avec son
+    // groupe, puis le quitte pour de bon, avant de rien lire d'autre.
+    FichierScores partage = OuvrirScoresPartages();
+    if (!QuitterGroupe()) {
+        std::cerr << "Impossible de quitter le groupe du jeu" << std::endl;
+        return EXIT_FAILURE;
+    }
+    // Seule la partie d'une personne au clavier est enregistrée.
+    const bool enregistrer = ::isatty(STDIN_FILENO) == 1;
+
     InstallerConsole();
     // La ligne de commande d'abord : elle peut suffire (aide, version, liste,
-    // vérification, erreur) ; sinon elle dit quel niveau jouer.
+    // vérification, scores, erreur) ; sinon elle dit quel niveau jouer.
     const Lancement lancement = PreparerLancement(argc, argv);
     int statut = lancement.statut;
+    if (lancement.scores) {
+        statut =
+            ListerScores(partage, lancement.niveau.empty() ? nullptr : lancement.niveau.c_str());
+    }
     if (lancement.jouer) {
         std::srand(static_cast<unsigned>(std::time(nullptr)));
         Carte carte = ChargerCarte(lancement.niveau);
-        statut = JouerPartie(carte);
+        const std::uint64_t empreinte = EmpreinteGrille(carte.grille);
+        std::int32_t coups = 0;
+        statut = JouerPartie(carte, coups);
+        if (enregistrer) {
+            NoterPartie(partage, PartieFinie(carte.nom, empreinte, carte.glouto.points, coups,
+                                             carte.glouto.gagne));
+        }
     }
     // Une sortie standard qui refuse les écritures (fermée, disque plein,
     // lecteur parti) arrête la partie : personne n'a rien vu, ce n'est pas un

@@ -23,6 +23,12 @@ bool EstChoixAccepte(char c)
 
 int JouerPartie(Carte& carte)
 {
+    std::int32_t coups = 0;
+    return JouerPartie(carte, coups);
+}
+
+int JouerPartie(Carte& carte, std::int32_t& coups)
+{
     JouerTour(carte);
     AfficherMenu(carte.glouto);
     char choix = LireChoix();
@@ -32,6 +38,7 @@ int JouerPartie(Carte& carte)
             break;
         }
         TraiterChoix(carte, choix);
+        ++coups;
         JouerTour(carte);
         AfficherMenu(carte.glouto);
         choix = LireChoix();

@@ -7,6 +7,9 @@
 // statut de sortie du programme.
 int JouerPartie(Carte& carte);
 
+// La même, qui compte dans `coups` les lettres jouées (E, N, O, S).
+int JouerPartie(Carte& carte, std::int32_t& coups);
+
 // Un tour : dessin du plateau, puis la phase des fantômes.
 void JouerTour(Carte& carte);
 

@@ -8,6 +8,9 @@
 #   share/applications/glouto.desktop l'entrée du menu des bureaux
 #   share/icons/hicolor/…/apps/       l'icône : SVG, et PNG 32 et 64 pixels
 #   share/metainfo/                   les métadonnées AppStream
+# Le paquet Debian rend en plus le programme setgid games et crée la table
+# des scores partagée, GLOUTO_SCORES_PARTAGES/scores (root:games 0664, dans
+# un dossier root:root 0755), par son postinst ; la purge l'enlève.
 include(GNUInstallDirs)
 
 set(GLOUTO_DOSSIER_COMMANDE games)
@@ -193,4 +196,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Les scripts du paquet : le programme setgid games, la table des scores
+# partagée créée à l'installation et enlevée à la purge.
+set(GLOUTO_PROGRAMME_INSTALLE ${CPACK_PACKAGING_INSTALL_PREFIX}/${GLOUTO_DOSSIER_PROGRAMME}/glouto)
+configure_file(paquet/postinst.in paquet/debian/postinst @ONLY)
+configure_file(paquet/postrm.in paquet/debian/postrm @ONLY)
+file(CHMOD ${CMAKE_CURRENT_BINARY_DIR}/paquet/debian/postinst
+     ${CMAKE_CURRENT_BINARY_DIR}/paquet/debian/postrm
+     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                 WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/paquet/debian/postinst
+                                       ${CMAKE_CURRENT_BINARY_DIR}/paquet/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

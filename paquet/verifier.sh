@@ -3,11 +3,14 @@
 # répertoire de construction, installé avec apt-get, joué par la commande
 # installée depuis un répertoire vide (le niveau installé) puis depuis un
 # répertoire qui a son propre niveau, niveaux installés listés (-l) et l'un
-# d'eux joué (-n 2), page de manuel vérifiée (mandoc, man), paquet vérifié
-# (lintian, droits, copyright, entrée du menu, AppStream), puis désinstallé
-# sans rien laisser derrière lui. Enfin, le paquet est construit deux fois de
-# plus depuis le dernier commit, dans deux autres dossiers et sous deux
-# umask : les deux .deb doivent être identiques octet pour octet.
+# d'eux joué (-n 2), page de manuel vérifiée (mandoc, man),
+# paquet vérifié (lintian, droits, copyright, entrée du menu, AppStream) ; une
+# partie jouée dans un terminal par un joueur sans privilège (nobody) entre
+# dans la table des scores partagée, qu'il ne peut pas écrire lui-même ; puis
+# le paquet est purgé sans rien laisser derrière lui, table des scores
+# comprise. Enfin, le paquet est construit deux fois de plus depuis le dernier
+# commit, dans deux autres dossiers et sous deux umask : les deux .deb doivent
+# être identiques octet pour octet.
 #
 # Usage (root, comme en intégration continue) : paquet/verifier.sh [construction]
 set -euo pipefail
@@ -25,7 +28,7 @@ installe=0
 # En cas d'échec aussi, le paquet installé ici est désinstallé.
 nettoyer() {
     if [ "$installe" -eq 1 ] && dpkg -s glouto >/dev/null 2>&1; then
-        apt-get remove -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 glouto </dev/null >/dev/null || true
+        apt-get purge -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 glouto </dev/null >/dev/null || true
     fi
     rm -rf "$parties"
 }
@@ -155,7 +158,40 @@ echo "glouto -n $numero : partie jouée, verdict, statut 0"
 man -w glouto >/dev/null
 echo "man glouto : $(man -w glouto)"
 
-apt-get remove -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 glouto </dev/null >/dev/null
+# Le programme setgid games, la table partagée que seul ce groupe écrit.
+programme=/usr/libexec/glouto/glouto
+table=/var/games/glouto/scores
+[ "$(stat -c '%U:%G %a' "$programme")" = "root:games 2755" ] ||
+    { echo "programme : $(stat -c '%U:%G %a' "$programme")" >&2; exit 1; }
+[ "$(stat -c '%U:%G %a' "$table")" = "root:games 664" ] ||
+    { echo "table : $(stat -c '%U:%G %a' "$table")" >&2; exit 1; }
+[ "$(stat -c '%U:%G %a' /var/games/glouto)" = "root:root 755" ] ||
+    { echo "dossier : $(stat -c '%U:%G %a' /var/games/glouto)" >&2; exit 1; }
+echo "setgid : $programme root:games 2755, $table root:games 664"
+
+# Une partie de nobody, dans un terminal (script), depuis un répertoire vide :
+# un pas vers l'est (une pastille), puis Q. Sa table personnelle n'est pas
+# utilisée : son HOME n'existe pas.
+vide="$parties/nobody"
+mkdir -p "$vide" && chmod 755 "$parties" "$vide"
+avant=$(wc -l <"$table")
+printf 'e
+q
+' | (cd "$vide" && runuser -u nobody -- env -i PATH=/usr/bin:/bin TERM=dumb \
+    HOME=/nonexistent LANG=C.UTF-8 script -qec /usr/games/glouto /dev/null) >"$parties/nobody.sortie"
+grep -q 'Meilleurs scores' "$parties/nobody.sortie" ||
+    { cat "$parties/nobody.sortie" >&2; echo "nobody : pas de table sous le verdict" >&2; exit 1; }
+[ "$(wc -l <"$table")" -eq $((avant + 1)) ] || { echo "nobody : partie absente de $table" >&2; exit 1; }
+grep -q ' 10 1 D [0-9]* [0-9]* nobody Niveau1-ANSI.map ' "$table" ||
+    { cat "$table" >&2; echo "nobody : ligne inattendue" >&2; exit 1; }
+(cd "$vide" && runuser -u nobody -- /usr/games/glouto -s) | grep -q '    10 points     1 coups .* nobody'
+if runuser -u nobody -- sh -c "echo falsifie >>$table" 2>/dev/null; then
+    echo "nobody écrit directement dans $table" >&2
+    exit 1
+fi
+echo "scores : la partie de nobody est dans la table partagée, qu'il ne peut pas écrire"
+
+apt-get purge -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 glouto </dev/null >/dev/null
 installe=0
 restes=0
 while IFS= read -r chemin; do
@@ -165,8 +201,12 @@ while IFS= read -r chemin; do
         restes=1
     fi
 done <<<"$installes"
+if [ -e /var/games/glouto ] || dpkg-statoverride --list "$programme" >/dev/null; then
+    echo "reste après la purge : /var/games/glouto ou le réglage setgid" >&2
+    restes=1
+fi
 [ "$restes" -eq 0 ]
-echo "désinstallé : aucun fichier du paquet ne reste"
+echo "purgé : aucun fichier du paquet ne reste, ni la table des scores"
 
 # Paquet reproductible : deux copies du dernier commit, l'une construite dans
 # ses sources sous umask 022, l'autre hors de ses sources sous umask 077, dans

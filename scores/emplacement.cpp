@@ -1,0 +1,126 @@
+#include "scores/emplacement.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef GLOUTO_SCORES_PARTAGES
+#error "GLOUTO_SCORES_PARTAGES doit donner le dossier des scores partagés"
+#endif
+
+namespace {
+
+// Une variable d'environnement, vide si elle n'existe pas.
+std::string Variable(const char* nom)
+{
+    const char* valeur = std::getenv(nom);
+    return valeur == nullptr ? std::string() : std::string(valeur);
+}
+
+// Crée `dossier` et ceux qui lui manquent au-dessus (mode 0700) ; faux,
+// errno donné, si l'un d'eux ne peut pas être créé ou n'est pas un dossier.
+bool CreerDossiers(const std::string& dossier)
+{
+    std::size_t fin = 1;
+    for (;;) {
+        fin = dossier.find('/', fin);
+        const std::string partie = dossier.substr(0, fin);
+        if (::mkdir(partie.c_str(), 0700) != 0) {
+            const int erreur = errno;
+            struct stat etat {};
+            if (erreur != EEXIST || ::stat(partie.c_str(), &etat) != 0) {
+                errno = erreur;
+                return false;
+            }
+            if (!S_ISDIR(etat.st_mode)) {
+                errno = ENOTDIR;
+                return false;
+            }
+        }
+        if (fin == std::string::npos) {
+            return true;
+        }
+        ++fin;
+    }
+}
+
+} // namespace
+
+FichierScores OuvrirScoresPartages()
+{
+    if (::getegid() == ::getgid()) {
+        return {};
+    }
+    return OuvrirFichierScores(std::string(GLOUTO_SCORES_PARTAGES) + "/scores", true, false);
+}
+
+bool QuitterGroupe()
+{
+    const gid_t groupe = ::getgid();
+    if (::setresgid(groupe, groupe, groupe) != 0) {
+        return false;
+    }
+    gid_t reel = 0;
+    gid_t effectif = 0;
+    gid_t sauvegarde = 0;
+    return ::getresgid(&reel, &effectif, &sauvegarde) == 0 && reel == groupe &&
+           effectif == groupe && sauvegarde == groupe;
+}
+
+std::string CheminScoresJoueur()
+{
+    std::string base = Variable("XDG_STATE_HOME");
+    if (base.empty() || base[0] != '/') {
+        std::string maison = Variable("HOME");
+        if (maison.empty() || maison[0] != '/') {
+            const passwd* compte = ::getpwuid(::getuid());
+            maison = compte != nullptr && compte->pw_dir != nullptr ? compte->pw_dir : "";
+        }
+        if (maison.empty() || maison[0] != '/') {
+            return {};
+        }
+        base = maison + "/.local/state";
+    }
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    return base + "/glouto/scores";
+}
+
+FichierScores OuvrirScoresJoueur(bool enregistrer)
+{
+    const std::string chemin = CheminScoresJoueur();
+    if (chemin.empty()) {
+        FichierScores fichier;
+        fichier.raison = "aucun dossier personnel (HOME)";
+        return fichier;
+    }
+    if (enregistrer) {
+        const std::string dossier = chemin.substr(0, chemin.rfind('/'));
+        if (!CreerDossiers(dossier)) {
+            FichierScores fichier;
+            fichier.chemin = chemin;
+            fichier.raison = dossier + " : " + std::strerror(errno);
+            return fichier;
+        }
+    }
+    return OuvrirFichierScores(chemin, enregistrer, enregistrer);
+}
+
+std::string NomDuJoueur()
+{
+    const passwd* compte = ::getpwuid(::getuid());
+    if (compte != nullptr && compte->pw_name != nullptr && compte->pw_name[0] != '\0') {
+        return compte->pw_name;
+    }
+    for (const char* nom : {"LOGNAME", "USER"}) {
+        std::string valeur = Variable(nom);
+        if (!valeur.empty()) {
+            return valeur;
+        }
+    }
+    return std::to_string(::getuid());
+}

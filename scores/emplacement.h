@@ -1,0 +1,41 @@
+// Où sont les scores, et le groupe du jeu.
+//
+// Installé setgid « games » (paquet Debian), le jeu partage une table entre
+// les joueurs de la machine : le fichier « scores » du dossier donné à la
+// configuration (GLOUTO_SCORES_PARTAGES, /var/games/glouto par défaut), que
+// seul le groupe games peut écrire. Le programme l'ouvre tout au début, avant
+// de rien lire d'autre, puis quitte le groupe pour de bon. Sans cela (arbre
+// de construction, installation sans setgid, fichier partagé absent), chaque
+// joueur a sa table dans $XDG_STATE_HOME/glouto/scores
+// (~/.local/state/glouto/scores par défaut), créée au premier besoin.
+#pragma once
+
+#include "scores/magasin.h"
+
+#include <string>
+
+// Le fichier partagé, quand le programme a reçu un groupe par le bit setgid
+// (groupe effectif différent du groupe réel) : ouvert en lecture et écriture
+// avec ce groupe, par un chemin fixé à la construction. Sinon, pas de
+// fichier. À appeler en tout premier, avant QuitterGroupe.
+FichierScores OuvrirScoresPartages();
+
+// Quitte pour de bon le groupe reçu par setgid (réel, effectif et
+// sauvegardé deviennent le groupe réel) et le vérifie ; faux si le
+// programme garde un autre groupe que le sien.
+bool QuitterGroupe();
+
+// Le fichier des scores du joueur : $XDG_STATE_HOME/glouto/scores si la
+// variable donne un chemin absolu, sinon ~/.local/state/glouto/scores (le
+// dossier personnel pris dans HOME, ou dans la base des comptes). Vide si
+// aucun dossier personnel n'est connu.
+std::string CheminScoresJoueur();
+
+// Ouvre le fichier des scores du joueur : en lecture seule et sans rien
+// créer pour les lister, en lecture et écriture pour enregistrer une partie,
+// après avoir créé au besoin ses dossiers (mode 0700).
+FichierScores OuvrirScoresJoueur(bool enregistrer);
+
+// Le nom du joueur : son nom de connexion dans la base des comptes (uid
+// réel), sinon $LOGNAME, sinon $USER, sinon son uid.
+std::string NomDuJoueur();

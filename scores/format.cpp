@@ -1,0 +1,241 @@
+#include "scores/format.h"
+
+#include <array>
+#include <charconv>
+#include <limits>
+#include <set>
+#include <tuple>
+
+namespace {
+
+constexpr std::string_view MARQUE = "G1";
+constexpr std::size_t NB_CHAMPS = 10;
+constexpr char CHIFFRES[] = "0123456789abcdef";
+
+// Empreinte FNV-1a 32 bits : la somme de contrôle d'une ligne.
+std::uint32_t Somme(std::string_view octets)
+{
+    std::uint32_t somme = 0x811c9dc5U;
+    for (const char c : octets) {
+        somme ^= static_cast<unsigned char>(c);
+        somme *= 0x01000193U;
+    }
+    return somme;
+}
+
+// Un nombre en hexadécimal minuscule sur exactement `chiffres` chiffres.
+std::string Hexa(std::uint64_t valeur, int chiffres)
+{
+    std::string texte(static_cast<std::size_t>(chiffres), '0');
+    for (int i = chiffres - 1; i >= 0; --i) {
+        texte[static_cast<std::size_t>(i)] = CHIFFRES[valeur & 0xFU];
+        valeur >>= 4U;
+    }
+    return texte;
+}
+
+// Vrai pour un octet écrit tel quel dans un champ de texte.
+bool EstSimple(char c)
+{
+    return c > ' ' && c <= '~' && c != '%';
+}
+
+// Un champ de texte : les octets simples tels quels, les autres en %XX.
+std::string Encoder(std::string_view texte)
+{
+    std::string champ;
+    for (const char c : texte) {
+        if (EstSimple(c)) {
+            champ += c;
+        } else {
+            champ += '%';
+            champ += Hexa(static_cast<unsigned char>(c), 2);
+        }
+    }
+    return champ;
+}
+
+// La valeur d'un chiffre hexadécimal minuscule ; -1 sinon.
+int ValeurHexa(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// Décode un champ de texte non vide d'au plus `borne` octets décodés, sans
+// octet nul ; faux sinon. Un octet simple écrit en %XX n'est pas accepté :
+// chaque texte n'a qu'une écriture.
+bool Decoder(std::string_view champ, std::size_t borne, std::string& texte)
+{
+    std::string decode;
+    for (std::size_t i = 0; i < champ.size(); ++i) {
+        if (champ[i] != '%') {
+            if (!EstSimple(champ[i])) {
+                return false;
+            }
+            decode += champ[i];
+        } else {
+            if (i + 2 >= champ.size()) {
+                return false;
+            }
+            const int fort = ValeurHexa(champ[i + 1]);
+            const int faible = ValeurHexa(champ[i + 2]);
+            if (fort < 0 || faible < 0) {
+                return false;
+            }
+            const auto c = static_cast<char>(fort * 16 + faible);
+            if (c == '\0' || EstSimple(c)) {
+                return false;
+            }
+            decode += c;
+            i += 2;
+        }
+        if (decode.size() > borne) {
+            return false;
+        }
+    }
+    if (decode.empty()) {
+        return false;
+    }
+    texte = std::move(decode);
+    return true;
+}
+
+// Un nombre décimal sans signe entre 0 et `max`, sans zéro devant.
+template <typename Entier> bool LireNombre(std::string_view champ, Entier max, Entier& valeur)
+{
+    if (champ.empty() || champ.size() > 19 || (champ.size() > 1 && champ[0] == '0')) {
+        return false;
+    }
+    for (const char c : champ) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    Entier lu = 0;
+    const auto [fin, erreur] = std::from_chars(champ.data(), champ.data() + champ.size(), lu);
+    if (erreur != std::errc() || fin != champ.data() + champ.size() || lu > max) {
+        return false;
+    }
+    valeur = lu;
+    return true;
+}
+
+// Exactement `chiffres` chiffres hexadécimaux minuscules (16 au plus).
+bool LireHexa(std::string_view champ, std::size_t chiffres, std::uint64_t& lu)
+{
+    if (champ.size() != chiffres) {
+        return false;
+    }
+    std::uint64_t valeur = 0;
+    for (const char c : champ) {
+        const int chiffre = ValeurHexa(c);
+        if (chiffre < 0) {
+            return false;
+        }
+        valeur = (valeur << 4U) | static_cast<std::uint64_t>(chiffre);
+    }
+    lu = valeur;
+    return true;
+}
+
+} // namespace
+
+std::string Borner(std::string_view texte, std::size_t borne)
+{
+    std::string borne_;
+    for (const char c : texte) {
+        if (borne_.size() == borne) {
+            break;
+        }
+        borne_ += c == '\0' ? '?' : c;
+    }
+    return borne_.empty() ? std::string("?") : borne_;
+}
+
+std::string LigneDeScore(const Score& score)
+{
+    std::string ligne(MARQUE);
+    ligne += ' ' + Hexa(score.empreinte, 16);
+    ligne += ' ' + std::to_string(score.points);
+    ligne += ' ' + std::to_string(score.coups);
+    ligne += score.gagne ? " V" : " D";
+    ligne += ' ' + std::to_string(score.date);
+    ligne += ' ' + std::to_string(score.numero);
+    ligne += ' ' + Encoder(Borner(score.joueur, JOUEUR_MAX));
+    ligne += ' ' + Encoder(Borner(score.niveau, NIVEAU_MAX));
+    ligne += ' ';
+    ligne += Hexa(Somme(ligne), 8);
+    ligne += '\n';
+    return ligne;
+}
+
+bool LireLigneDeScore(std::string_view ligne, Score& score)
+{
+    if (ligne.size() > LIGNE_MAX || ligne.size() < 9) {
+        return false;
+    }
+    // La somme d'abord : elle couvre tout ce qui la précède.
+    const std::string_view corps = ligne.substr(0, ligne.size() - 8);
+    std::uint64_t somme = 0;
+    if (corps.back() != ' ' || !LireHexa(ligne.substr(corps.size()), 8, somme) ||
+        somme != Somme(corps)) {
+        return false;
+    }
+    std::array<std::string_view, NB_CHAMPS> champs;
+    std::size_t n = 0;
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i <= ligne.size(); ++i) {
+        if (i == ligne.size() || ligne[i] == ' ') {
+            if (n == NB_CHAMPS) {
+                return false;
+            }
+            champs[n++] = ligne.substr(debut, i - debut);
+            debut = i + 1;
+        }
+    }
+    if (n != NB_CHAMPS || champs[0] != MARQUE || (champs[4] != "V" && champs[4] != "D")) {
+        return false;
+    }
+    Score lu;
+    lu.gagne = champs[4] == "V";
+    const bool valide =
+        LireHexa(champs[1], 16, lu.empreinte) && LireNombre(champs[2], POINTS_MAX, lu.points) &&
+        LireNombre(champs[3], COUPS_MAX, lu.coups) && LireNombre(champs[5], DATE_MAX, lu.date) &&
+        LireNombre(champs[6], std::numeric_limits<std::int32_t>::max(), lu.numero) &&
+        Decoder(champs[7], JOUEUR_MAX, lu.joueur) && Decoder(champs[8], NIVEAU_MAX, lu.niveau);
+    if (!valide || lu.points <= 0) {
+        return false;
+    }
+    score = std::move(lu);
+    return true;
+}
+
+std::vector<Score> LireScores(std::string_view contenu)
+{
+    std::vector<Score> scores;
+    std::set<std::tuple<std::uint64_t, std::int64_t, std::int32_t, std::int32_t, std::int32_t,
+                        std::string>>
+        vues;
+    std::size_t debut = 0;
+    while (debut < contenu.size()) {
+        const std::size_t fin = contenu.find('\n', debut);
+        if (fin == std::string_view::npos) {
+            break;
+        }
+        Score score;
+        if (LireLigneDeScore(contenu.substr(debut, fin - debut), score) &&
+            vues.emplace(score.empreinte, score.date, score.numero, score.points, score.coups,
+                         score.joueur)
+                .second) {
+            scores.push_back(std::move(score));
+        }
+        debut = fin + 1;
+    }
+    return scores;
+}

@@ -1,0 +1,44 @@
+// Le fichier des scores : une ligne courte par partie, en ASCII.
+//
+//   G1 <empreinte> <points> <coups> <V|D> <date> <numéro> <joueur> <niveau> <somme>
+//
+// L'empreinte du niveau en 16 chiffres hexadécimaux, les nombres en décimal,
+// V pour une victoire et D pour une défaite, la date en secondes depuis 1970,
+// le joueur et le niveau avec tout octet hors de « ! » à « ~ » (et « % »)
+// écrit %XX ; la somme, 8 chiffres hexadécimaux, est l'empreinte FNV-1a 32
+// bits de tout ce qui la précède, espace comprise : une ligne coupée ou
+// recollée à une autre ne passe pas. Le fichier est lu comme une entrée
+// hostile : toute ligne qui n'est pas exactement de cette forme est sautée.
+#pragma once
+
+#include "scores/score.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Au-delà, une ligne n'est pas lue ; le joueur et le niveau sont coupés à
+// leurs bornes avant d'être écrits.
+inline constexpr std::size_t LIGNE_MAX = 400;
+inline constexpr std::size_t JOUEUR_MAX = 32;
+inline constexpr std::size_t NIVEAU_MAX = 64;
+// Les bornes des nombres d'une ligne valide.
+inline constexpr std::int32_t POINTS_MAX = 10 * LARGEUR * HAUTEUR;
+inline constexpr std::int32_t COUPS_MAX = 1'000'000'000;
+inline constexpr std::int64_t DATE_MAX = 253'402'300'799; // 31/12/9999 23:59:59
+
+// La ligne d'une partie, '\n' compris.
+std::string LigneDeScore(const Score& score);
+
+// Lit une ligne (sans son '\n') ; faux, `score` inchangé, si elle n'est pas
+// valide en tout point.
+bool LireLigneDeScore(std::string_view ligne, Score& score);
+
+// Toutes les parties valides d'un contenu de fichier, dans l'ordre, chacune
+// une seule fois (une compaction interrompue peut laisser une ligne en double).
+// Une dernière ligne sans '\n' est sautée.
+std::vector<Score> LireScores(std::string_view contenu);
+
+// Garde une chaîne dans sa borne, sans octet nul, pour l'écrire dans une ligne.
+std::string Borner(std::string_view texte, std::size_t borne);

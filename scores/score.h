@@ -1,0 +1,53 @@
+// Une partie enregistrée et le classement des meilleures parties d'un niveau.
+#pragma once
+
+#include "plateau/carte.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Les meilleures parties gardées pour chaque niveau.
+inline constexpr std::size_t TAILLE_TABLE = 10;
+// Les niveaux dont le fichier garde la table : les derniers joués.
+inline constexpr std::size_t NIVEAUX_MAX = 200;
+
+// Une partie finie sur son verdict, telle que la table la garde.
+struct Score {
+    std::string joueur;          // nom de connexion du joueur
+    std::string niveau;          // nom du fichier du niveau, sans ses dossiers
+    std::uint64_t empreinte = 0; // empreinte des 1638 cases du niveau chargé
+    std::int32_t points = 0;
+    std::int32_t coups = 0;  // lettres jouées
+    bool gagne = false;      // victoire ou défaite
+    std::int64_t date = 0;   // secondes depuis 1970 (UTC)
+    std::int32_t numero = 0; // processus qui l'a jouée : deux parties ne se confondent pas
+
+    friend bool operator==(const Score&, const Score&) = default;
+};
+
+// Empreinte FNV-1a 64 bits des cases d'une grille, rangée par rangée : un
+// niveau retouché a une autre empreinte, donc une table à lui.
+std::uint64_t EmpreinteGrille(const Grille& grille);
+
+// Vrai quand la partie a passe devant b : plus de points, puis moins de
+// coups, puis la plus ancienne ; à égalité, un ordre fixe sur le reste, pour
+// que le classement ne dépende pas de l'ordre de lecture.
+bool PasseDevant(const Score& a, const Score& b);
+
+// La table d'un niveau : ses TAILLE_TABLE meilleures parties parmi `scores`,
+// dans l'ordre du classement.
+std::vector<Score> TableDuNiveau(const std::vector<Score>& scores, std::uint64_t empreinte);
+
+// Les tables de tous les niveaux : les parties qui restent dans la table de
+// leur niveau, groupées par niveau (le niveau de la meilleure partie
+// d'abord), chaque groupe dans l'ordre du classement.
+std::vector<Score> MeilleuresParties(const std::vector<Score>& scores);
+
+// Ce que garde le fichier quand il est réécrit : les tables des NIVEAUX_MAX
+// niveaux joués le plus récemment, comme MeilleuresParties les range.
+std::vector<Score> PartiesGardees(const std::vector<Score>& scores);
+
+// Le nom de fichier seul d'un chemin de niveau.
+std::string NomDuNiveau(const std::string& chemin);
