@@ -3,7 +3,8 @@
 #   games/glouto                      la commande, un lanceur
 #   libexec/glouto/glouto             le programme du jeu
 #   share/games/glouto/               les niveaux livrés (NiveauN-ANSI.map)
-#   share/man/man6/glouto.6.gz        la page de manuel
+#   share/man/man6/glouto.6.gz        la page de manuel, en anglais
+#   share/man/fr/man6/glouto.6.gz     la même, en français
 #   share/doc/glouto/                 copyright et changelog
 #   share/applications/glouto.desktop l'entrée du menu des bureaux
 #   share/icons/hicolor/…/apps/       l'icône : SVG, et PNG 32 et 64 pixels
@@ -29,19 +30,25 @@ file(RELATIVE_PATH GLOUTO_NIVEAUX_DEPUIS_PROGRAMME
      ${CMAKE_INSTALL_PREFIX}/${GLOUTO_DOSSIER_PROGRAMME}
      ${CMAKE_INSTALL_PREFIX}/${GLOUTO_DOSSIER_NIVEAUX})
 
-# La page de manuel et le changelog, compressés comme Debian les veut.
+# Les pages de manuel, en anglais (celle de « man glouto » par défaut) et en
+# français (celle d'une locale française), et le changelog, compressés comme
+# Debian les veut.
 set(VERSION ${PROJECT_VERSION})
-configure_file(paquet/glouto.6.in paquet/glouto.6 @ONLY)
+configure_file(paquet/glouto.en.6.in paquet/en/glouto.6 @ONLY)
+configure_file(paquet/glouto.fr.6.in paquet/fr/glouto.6 @ONLY)
 find_program(GZIP gzip REQUIRED)
 add_custom_command(
-  OUTPUT paquet/glouto.6.gz paquet/changelog.gz
-  COMMAND ${GZIP} -9n -c glouto.6 > glouto.6.gz
+  OUTPUT paquet/en/glouto.6.gz paquet/fr/glouto.6.gz paquet/changelog.gz
+  COMMAND ${GZIP} -9n -c en/glouto.6 > en/glouto.6.gz
+  COMMAND ${GZIP} -9n -c fr/glouto.6 > fr/glouto.6.gz
   COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/paquet/changelog > changelog.gz
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/paquet/glouto.6 ${PROJECT_SOURCE_DIR}/paquet/changelog
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/paquet/en/glouto.6 ${CMAKE_CURRENT_BINARY_DIR}/paquet/fr/glouto.6
+          ${PROJECT_SOURCE_DIR}/paquet/changelog
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/paquet
-  COMMENT "Page de manuel et changelog compressés")
+  COMMENT "Pages de manuel et changelog compressés")
 add_custom_target(glouto_documentation ALL
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/paquet/glouto.6.gz
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/paquet/en/glouto.6.gz
+          ${CMAKE_CURRENT_BINARY_DIR}/paquet/fr/glouto.6.gz
           ${CMAKE_CURRENT_BINARY_DIR}/paquet/changelog.gz)
 
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/paquet/glouto DESTINATION ${GLOUTO_DOSSIER_COMMANDE})
@@ -53,8 +60,10 @@ if(GLOUTO_NIVEAUX)
 else()
   install(FILES Niveau1-ANSI.map DESTINATION ${GLOUTO_DOSSIER_NIVEAUX})
 endif()
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paquet/glouto.6.gz
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paquet/en/glouto.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paquet/fr/glouto.6.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/fr/man6)
 install(FILES paquet/copyright ${CMAKE_CURRENT_BINARY_DIR}/paquet/changelog.gz
         DESTINATION ${GLOUTO_DOSSIER_DOC})
 

@@ -42,8 +42,8 @@ if ! lintian --fail-on error,warning --display-info "$paquet" >"$parties/lintian
 fi
 grep -v '^running with root privileges' "$parties/lintian" || true
 echo "lintian : ni erreur ni avertissement"
-mandoc -T lint "$construction/paquet/glouto.6"
-echo "mandoc -T lint : rien à signaler"
+mandoc -T lint "$construction/paquet/en/glouto.6" "$construction/paquet/fr/glouto.6"
+echo "mandoc -T lint : rien à signaler (pages en anglais et en français)"
 
 # Droits : dossiers 755, fichiers 644 ou 755, tout à root, sauf les chemins
 # auxquels CPACK_GLOUTO_DROITS donne des droits particuliers (voir
@@ -155,8 +155,15 @@ statut=0
 tail -n 1 "$parties/niveau" | grep -q -e 'faite\.\.\.$' -e 'victoire!$'
 echo "glouto -n $numero : partie jouée, verdict, statut 0"
 
-man -w glouto >/dev/null
-echo "man glouto : $(man -w glouto)"
+# La page en anglais par défaut, la page en français dans une locale
+# française (que man ne reconnaît que si elle existe : localedef la crée).
+locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$' || localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
+for locale_man in C:/usr/share/man/man6/glouto.6.gz fr_FR.UTF-8:/usr/share/man/fr/man6/glouto.6.gz; do
+    trouvee=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="${locale_man%%:*}" man -w glouto)
+    [ "$trouvee" = "${locale_man#*:}" ] ||
+        { echo "man glouto (LANG=${locale_man%%:*}) : $trouvee" >&2; exit 1; }
+    echo "man glouto (LANG=${locale_man%%:*}) : $trouvee"
+done
 
 # Le programme setgid games, la table partagée que seul ce groupe écrit.
 programme=/usr/libexec/glouto/glouto
