@@ -187,7 +187,7 @@ SessionTerminal::SessionTerminal(const fs::path& dossier, const std::vector<std:
         }
         ::close(esclave);
         ::close(maitre_);
-        ::alarm(DELAI_MAX_SECONDES);
+        ::alarm(DELAI_MAX_SESSION_SECONDES);
         ::execve(GLOUTO_CHEMIN, argv.data(), envp.data());
         ::_exit(127);
     }

@@ -22,6 +22,11 @@
 // Au-delà, le programme est tué (SIGALRM) : un jeu qui attendrait sans fin
 // fait échouer le test au lieu de le bloquer.
 inline constexpr unsigned DELAI_MAX_SECONDES = 10;
+// Dans un pseudo-terminal, le test tient la session (ses attentes ont chacune
+// leur délai, et la session tue le programme à sa destruction) : la limite
+// n'est qu'un filet, assez large pour que plusieurs parties menées ensemble
+// sur une machine chargée ne soient pas tuées en route.
+inline constexpr unsigned DELAI_MAX_SESSION_SECONDES = 120;
 
 struct Resultat {
     std::string sortie;
