@@ -1,6 +1,7 @@
 #include "console/ligne.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -65,8 +66,30 @@ TamponSortie::int_type TamponSortie::overflow(int_type c)
     return echec_ ? traits_type::eof() : traits_type::not_eof(c);
 }
 
+std::streamsize TamponSortie::xsputn(const char_type* s, std::streamsize n)
+{
+    // Un texte du jeu passe d'un bloc : copié dans la zone d'écriture s'il y
+    // tient, sinon recueilli avec elle.
+    const auto taille = static_cast<std::size_t>(n);
+    if (taille <= static_cast<std::size_t>(epptr() - pptr())) {
+        std::memcpy(pptr(), s, taille);
+        pbump(static_cast<int>(n));
+        return n;
+    }
+    Recueillir();
+    Ajouter({s, taille});
+    return echec_ ? 0 : n;
+}
+
 int TamponSortie::sync()
 {
+    // La sortie différée garde ce qui a été écrit jusqu'à la lecture : tant
+    // que la limite est loin, même une fois la zone d'écriture recueillie et
+    // convertie, celle-ci reste telle quelle, et un vidage par ligne du jeu ne
+    // coûte presque rien.
+    if (differe_ && attente_.size() + sizeof zone_ * OCTETS_PAR_CARACTERE_MAX < LIMITE_SECURITE) {
+        return echec_ ? -1 : 0;
+    }
     Recueillir();
     const bool garder = differe_ ? attente_.size() < LIMITE_SECURITE
                                  : !attente_.empty() && attente_.back() != '\n' &&

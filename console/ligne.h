@@ -41,6 +41,7 @@ public:
 
 protected:
     int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char_type* s, std::streamsize n) override;
     int sync() override;
 
 private:
@@ -49,6 +50,8 @@ private:
     // écrit beaucoup sans dessiner de plateau (LIMITE_SECURITE).
     static constexpr std::size_t LIMITE_TOURS = std::size_t{1} << 16;
     static constexpr std::size_t LIMITE_SECURITE = std::size_t{1} << 20;
+    // Au plus autant d'octets pour un octet du jeu converti pour le terminal.
+    static constexpr std::size_t OCTETS_PAR_CARACTERE_MAX = 16;
 
     // Passe le contenu de la zone d'écriture dans l'attente, converti au besoin.
     void Recueillir();

@@ -91,7 +91,11 @@ void AfficherMenu(const Glouto& glouto)
 
 char LireChoix()
 {
-    const auto& classes = std::use_facet<std::ctype<char>>(std::locale());
+    // La locale du programme ne change pas pendant la partie : sa table des
+    // classes de caractères est cherchée une fois (use_facet coûte à chaque
+    // appel une recherche et une conversion dynamique).
+    static const std::locale locale;
+    static const auto& classes = std::use_facet<std::ctype<char>>(locale);
     std::cout << "Votre choix: ";
     char c = 0;
     while (std::cin >> c) {

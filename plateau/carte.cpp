@@ -1,5 +1,6 @@
 #include "plateau/carte.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -129,13 +130,24 @@ Case ObtenirCase(const Carte& carte, Position p)
 
 std::int32_t CompterCases(const Carte& carte, Case c)
 {
+    // Appelé à chaque pastille mangée : la grille est parcourue d'un bloc,
+    // telle qu'elle est rangée en mémoire, par paquets de 16 octets que le
+    // compilateur compare d'un coup, sans passer par ObtenirCase (toutes les
+    // cases sont sur la grille).
+    static_assert(sizeof(Grille) == std::size_t{LARGEUR} * HAUTEUR);
+    constexpr std::size_t PAQUET = 16;
+    const auto* octets = reinterpret_cast<const Case*>(&carte.grille);
     std::int32_t n = 0;
-    for (std::int16_t y = 0; y < HAUTEUR; ++y) {
-        for (std::int16_t x = 0; x < LARGEUR; ++x) {
-            if (ObtenirCase(carte, {x, y}) == c) {
-                ++n;
-            }
+    std::size_t i = 0;
+    for (; i + PAQUET <= sizeof(Grille); i += PAQUET) {
+        unsigned char dansPaquet = 0;
+        for (std::size_t j = 0; j < PAQUET; ++j) {
+            dansPaquet += octets[i + j] == c ? 1 : 0;
         }
+        n += dansPaquet;
+    }
+    for (; i < sizeof(Grille); ++i) {
+        n += octets[i] == c ? 1 : 0;
     }
     return n;
 }

@@ -271,6 +271,27 @@ bool SessionTerminal::AttendreTexte(const std::string& texte)
     return true;
 }
 
+bool SessionTerminal::Attendre(const std::function<bool()>& voulu)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!voulu()) {
+        if (std::chrono::steady_clock::now() > limite || !Lire(10)) {
+            return voulu();
+        }
+    }
+    return true;
+}
+
+void SessionTerminal::Redimensionner(int colonnes, int lignes)
+{
+    winsize taille{};
+    taille.ws_col = static_cast<unsigned short>(colonnes);
+    taille.ws_row = static_cast<unsigned short>(lignes);
+    if (::ioctl(maitre_, TIOCSWINSZ, &taille) != 0) {
+        ADD_FAILURE() << "TIOCSWINSZ : errno " << errno;
+    }
+}
+
 Resultat SessionTerminal::Finir()
 {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);

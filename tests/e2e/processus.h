@@ -87,6 +87,11 @@ public:
     // Attend (10 s au plus) que `texte` paraisse dans ce qu'il a écrit
     // depuis le début ; rend faux sinon.
     bool AttendreTexte(const std::string& texte);
+    // Attend (10 s au plus) que `voulu` soit vrai, en lisant ce qu'il écrit ;
+    // rend faux sinon.
+    bool Attendre(const std::function<bool()>& voulu);
+    // Change la taille du terminal (le programme reçoit SIGWINCH).
+    void Redimensionner(int colonnes, int lignes);
     // Attend (10 s au plus) la fin du programme et rend ce qu'il a écrit
     // (sur le terminal : `sortie`) et son statut.
     Resultat Finir();

@@ -1,8 +1,10 @@
 // Le clavier et la fin de partie dans un vrai terminal (tmux) : touches hors
 // du commun (Ctrl-S, octets Latin-1, flèches des deux formes, séquence coupée
 // par une liaison lente), touches tapées après la dernière, terminal sans
-// écran alternatif, terminal trop petit, avalanche avant la fin ; et, sans
-// terminal, des fantômes qui changent d'une partie à l'autre.
+// écran alternatif, terminal trop petit, avalanche avant la fin ; les
+// écritures de l'écran plein terminal (une par tour, un repeint par
+// changement de taille), dans un pseudo-terminal ; et, sans terminal, des
+// fantômes qui changent d'une partie à l'autre.
 #include "processus.h"
 #include "tmux.h"
 
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/ioctl.h>
@@ -376,6 +379,114 @@ TEST_F(Clavier, AvalanchePuisFin)
     EXPECT_EQ(Compter(principal, SYMBOLE_GLOUTO), 1u) << principal;
     EXPECT_NE(principal.find("Vous avez 0 points\n"), std::string::npos) << principal;
     EXPECT_NE(principal.find("recommencez:\n" + DEFAITE), std::string::npos) << principal;
+}
+
+// Les appels au système du jeu, comptés par le noyau (/proc/PID/io) : les
+// écritures, les octets écrits et les lectures.
+struct Compteurs {
+    long ecritures = -1;
+    long octets = -1;
+    long lectures = -1;
+};
+
+Compteurs CompteursDe(pid_t pid)
+{
+    Compteurs c;
+    std::ifstream io(fs::path("/proc") / std::to_string(pid) / "io");
+    std::string nom;
+    long valeur = 0;
+    while (io >> nom >> valeur) {
+        if (nom == "syscw:") {
+            c.ecritures = valeur;
+        } else if (nom == "wchar:") {
+            c.octets = valeur;
+        } else if (nom == "syscr:") {
+            c.lectures = valeur;
+        }
+    }
+    return c;
+}
+
+// Ce qu'une action (touche, changement de taille) fait écrire au jeu plein
+// terminal : les appels write et les octets envoyés.
+struct Envoi {
+    long ecritures = 0;
+    std::string octets;
+};
+
+class EcrituresPleinTerminal : public Glouto {
+protected:
+    // Tape un blanc, que le jeu ignore sans rien écrire, et attend qu'il soit
+    // lu : le jeu ne lit le clavier qu'une fois son écran entièrement envoyé.
+    // Aucune attente d'une durée fixe.
+    static void Barriere(SessionTerminal& s)
+    {
+        const long lectures = CompteursDe(s.Processus()).lectures;
+        s.Taper(" ");
+        EXPECT_TRUE(s.Attendre([&] { return CompteursDe(s.Processus()).lectures > lectures; }))
+            << "blanc jamais lu";
+    }
+
+    // Fait l'action, attend que l'écran qui la suit commence d'arriver, puis
+    // la barrière : plus rien de l'action ne reste alors à écrire. Un signal
+    // (SIGWINCH) écrit en plus un octet dans le tube qui réveille le jeu :
+    // `signaux` octets et écritures qui ne vont pas au terminal.
+    static Envoi Mesurer(SessionTerminal& s, const std::function<void()>& action, long signaux = 0)
+    {
+        const Compteurs avant = CompteursDe(s.Processus());
+        const std::size_t debut = s.Ecrit().size();
+        action();
+        EXPECT_TRUE(s.Attendre([&] {
+            return CompteursDe(s.Processus()).ecritures > avant.ecritures;
+        })) << "rien d'écrit";
+        Barriere(s);
+        const Compteurs apres = CompteursDe(s.Processus());
+        const auto octets = static_cast<std::size_t>(apres.octets - avant.octets - signaux);
+        EXPECT_TRUE(s.Attendre([&] { return s.Ecrit().size() >= debut + octets; }));
+        return {apres.ecritures - avant.ecritures - signaux, s.Ecrit().substr(debut, octets)};
+    }
+};
+
+// Le joueur attend chaque écran : chaque déplacement part d'une seule
+// écriture. Un changement de taille envoie un seul repeint complet, pas plus
+// gros que celui de Ctrl-L.
+TEST_F(EcrituresPleinTerminal, UneEcritureParTourUnRepeintParTaille)
+{
+    if (!fs::exists("/proc/self/io")) {
+        GTEST_SKIP() << "le noyau ne compte pas les appels au système (/proc/PID/io)";
+    }
+    EcrireCarte(Niveau());
+    SessionTerminal s(jeu_, {}, {}, 80, 24);
+    ASSERT_TRUE(s.AttendreTexte("Votre choix: "));
+    // Le premier écran tout entier, avant la première mesure ; un blanc
+    // n'écrit rien.
+    Barriere(s);
+    const Compteurs repos = CompteursDe(s.Processus());
+    Barriere(s);
+    EXPECT_EQ(CompteursDe(s.Processus()).ecritures, repos.ecritures);
+
+    // Pastilles mangées vers l'est, puis retour sur les cases vides (sans
+    // jamais revenir sur le générateur de Glouto, qui fait obstacle).
+    for (const char touche : std::string("eeeeeeooooo")) {
+        const Envoi tour = Mesurer(s, [&s, touche] { s.Taper(std::string(1, touche)); });
+        EXPECT_EQ(tour.ecritures, 1) << "touche " << touche;
+    }
+
+    const std::string effacer = "\x1B[H\x1B[2J";
+    const Envoi ctrlL = Mesurer(s, [&s] { s.Taper("\x0C"); });
+    EXPECT_EQ(Compter(ctrlL.octets, effacer), 1u);
+    EXPECT_GT(ctrlL.octets.size(), std::size_t{78} * 21);
+    // Plus large, puis la taille du départ.
+    for (const int colonnes : {81, 80}) {
+        const Envoi taille = Mesurer(
+            s, [&s, colonnes] { s.Redimensionner(colonnes, 24); }, 1);
+        EXPECT_EQ(Compter(taille.octets, effacer), 1u) << colonnes;
+        EXPECT_LE(taille.octets.size(), ctrlL.octets.size()) << colonnes;
+        EXPECT_LE(taille.ecritures, ctrlL.ecritures) << colonnes;
+        EXPECT_NE(taille.octets.find("Votre choix: "), std::string::npos) << colonnes;
+    }
+    s.Taper("q");
+    EXPECT_EQ(s.Finir().statut, 0);
 }
 
 // Deux parties lancées à des secondes différentes n'ont pas les mêmes
