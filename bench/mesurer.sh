@@ -6,7 +6,8 @@
 #    avant de taper sa lettre, puis avec toutes les lettres tapées d'avance ;
 #  - instructions par tour (valgrind --tool=callgrind) sur 2 000 tours ;
 #  - dans un pseudo-terminal de 80 × 24 (écran plein terminal, glouto seul) :
-#    octets reçus et écritures par déplacement, sur une partie de 45 touches
+#    octets reçus (moyenne et maximum) et écritures par déplacement, sur une
+#    partie de 45 déplacements qui mangent chacun une pastille
 #    (bench/octets_terminal.py).
 #
 # Les parties se jouent dans un répertoire temporaire sur bench/Niveau-mesure.map :
@@ -135,9 +136,10 @@ instructions_par_tour() {
     echo $(((longue_partie - une_partie) / (TOURS_COURTS - 1))) $((longue_partie / TOURS_COURTS))
 }
 
-# Octets et écritures par déplacement dans un pseudo-terminal de 80 × 24.
-read -r octets_terminal ecritures_terminal premier_ecran < <(
-    python3 "$racine/bench/octets_terminal.py" "${programme[glouto]}" "S$(printf 'E%.0s' $(seq 44))" 80 24)
+# Octets et écritures par déplacement dans un pseudo-terminal de 80 × 24 :
+# 45 vrais déplacements, chacun vers une pastille à manger.
+read -r octets_terminal ecritures_terminal premier_ecran octets_max < <(
+    python3 "$racine/bench/octets_terminal.py" "${programme[glouto]}" pastilles:45 80 24)
 
 declare -A tps au_pas avance instr total
 for p in glouto naif; do
@@ -152,7 +154,7 @@ python3 - "$processeur, $(nproc) cœur(s), $(date -u '+%Y-%m-%d')" \
     "${tps[glouto]}" "${tps[naif]}" "${au_pas[glouto]}" "${au_pas[naif]}" \
     "${avance[glouto]}" "${avance[naif]}" "${instr[glouto]}" "${instr[naif]}" \
     "${total[glouto]}" "${total[naif]}" "$octets_terminal" "$ecritures_terminal" \
-    "$premier_ecran" "$TOURS_LONGS" "$TOURS_COURTS" <<'FIN'
+    "$premier_ecran" "$octets_max" "$TOURS_LONGS" "$TOURS_COURTS" <<'FIN'
 import sys
 machine, *v, longs, courts = sys.argv[1:]
 lignes = [
@@ -164,6 +166,7 @@ lignes = [
     ("terminal 80×24 : octets par déplacement", v[10], "-"),
     ("terminal 80×24 : écritures par déplacement", v[11], "-"),
     ("terminal 80×24 : octets du premier écran", v[12], "-"),
+    ("terminal 80×24 : octets du plus gros déplacement", v[13], "-"),
 ]
 print(f"Machine : {machine}")
 print(f"{'':58} {'glouto':>14} {'dessin direct':>14}")
