@@ -5,7 +5,7 @@
 #include <string_view>
 
 const char* const LIGNE_USAGE =
-    "Usage : glouto [-n N | FICHIER] | -l | --verifier FICHIER... | -h | -V";
+    "Usage : glouto [-n N | FICHIER] | -s [-n N | FICHIER] | -l | --verifier FICHIER... | -h | -V";
 
 namespace {
 

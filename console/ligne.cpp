@@ -4,10 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace {
-
-// Écrit tout le tampon sur le descripteur ; faux si le système refuse.
-bool EcrireTout(int fd, const std::string& octets)
+bool EcrireTout(int fd, std::string_view octets)
 {
     std::size_t fait = 0;
     while (fait < octets.size()) {
@@ -22,8 +19,6 @@ bool EcrireTout(int fd, const std::string& octets)
     }
     return true;
 }
-
-} // namespace
 
 TamponSortie::TamponSortie(int fd, const JeuDeCaracteres* jeu, bool differe, TamponSortie* devant)
     : fd_(fd), jeu_(jeu), differe_(differe), devant_(devant)

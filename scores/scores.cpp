@@ -1,5 +1,6 @@
 #include "scores/scores.h"
 
+#include "console/ligne.h"
 #include "scores/affichage.h"
 #include "scores/emplacement.h"
 
@@ -8,27 +9,6 @@
 #include <ctime>
 #include <iostream>
 #include <unistd.h>
-
-namespace {
-
-// Écrit tous les octets sur la sortie standard ; faux si elle refuse.
-bool EcrireSortie(const std::string& octets)
-{
-    std::size_t fait = 0;
-    while (fait < octets.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, octets.data() + fait, octets.size() - fait);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        fait += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
 
 Score PartieFinie(const std::string& niveau, std::uint64_t empreinte, std::int32_t points,
                   std::int32_t coups, bool gagne)
@@ -86,7 +66,7 @@ int ListerScores(FichierScores& partage, const char* niveau)
             return s.empreinte != EmpreinteGrille(carte.grille);
         });
     }
-    if (!EcrireSortie(VersLocale(TexteDesTables(MeilleuresParties(scores))))) {
+    if (!EcrireTout(STDOUT_FILENO, VersLocale(TexteDesTables(MeilleuresParties(scores))))) {
         std::cerr << "Impossible d'\xE9"
                      "crire sur la sortie standard"
                   << std::endl;

@@ -5,6 +5,7 @@
 // écritures de l'écran plein terminal (une par tour, un repeint par
 // changement de taille), dans un pseudo-terminal ; et, sans terminal, des
 // fantômes qui changent d'une partie à l'autre.
+#include "partie_tmux.h"
 #include "processus.h"
 #include "tmux.h"
 
@@ -28,18 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string GLOUTO = GLOUTO_CHEMIN;
-const std::string INVITE = "Votre choix:";
 const std::string ILLEGAL = "ill\u00E9gal";
-const std::string DEFAITE = "\u00C2pre d\u00E9faite...";
-const std::string SYMBOLE_GLOUTO = "\u263B";
 
 // Le niveau : une croix de pastilles, Glouto en son centre (40, 10) ; le
 // fantôme emmuré dans un coin.
 constexpr std::size_t COLONNE = 40;
 constexpr std::size_t RANGEE = 10;
 
-std::string Niveau()
+std::string NiveauCroix()
 {
     std::string niveau;
     for (std::size_t y = 0; y < 21; ++y) {
@@ -94,37 +91,11 @@ std::size_t Compter(const std::string& texte, const std::string& motif)
     return n;
 }
 
-std::string Apres(const std::string& texte, const std::string& repere)
-{
-    const std::size_t i = texte.rfind(repere);
-    return i == std::string::npos ? std::string() : texte.substr(i + repere.size());
-}
-
-class Clavier : public ::testing::Test {
+class Clavier : public PartieTmux {
 protected:
-    void SetUp() override
-    {
-        if (!Tmux::Disponible()) {
-            GTEST_SKIP() << "tmux n'est pas installé";
-        }
-        std::string modele = (fs::temp_directory_path() / "glouto-clavier-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(modele.data()), nullptr);
-        racine_ = modele;
-        std::ofstream(racine_ / "Niveau1-ANSI.map") << Niveau();
-    }
-
-    void TearDown() override
-    {
-        tmux_.reset();
-        std::error_code ignore;
-        fs::remove_all(racine_, ignore);
-    }
-
-    Tmux& Ouvrir(const std::vector<std::string>& env = {}, int colonnes = 80, int lignes = 30)
-    {
-        tmux_ = std::make_unique<Tmux>(racine_, colonnes, lignes, env);
-        return *tmux_;
-    }
+    std::string Niveau() const override { return NiveauCroix(); }
+    // Assez haut pour que le texte sous le plateau ne défile pas.
+    int LignesParDefaut() const override { return 30; }
 
     // Lance une partie après un repère ; attend son premier écran (l'écran
     // de la partie d'avant effacé).
@@ -133,7 +104,7 @@ protected:
         tmux_->Ligne("clear; echo " + repere + "; " + prefixe + GLOUTO);
         const std::string avant = repere_;
         ASSERT_TRUE(tmux_->Attendre([&avant](const std::string& e) {
-            return e.find(INVITE) != std::string::npos &&
+            return e.find(INVITE_ECRAN) != std::string::npos &&
                    (avant.empty() || e.find(avant + "\n") == std::string::npos);
         })) << tmux_->DernierEcran();
         repere_ = repere;
@@ -151,8 +122,6 @@ protected:
         tmux_->Touches(noms);
     }
 
-    fs::path racine_;
-    std::unique_ptr<Tmux> tmux_;
     std::string repere_;
 };
 
@@ -235,7 +204,7 @@ TEST_F(Clavier, OctetLatin1PuisQ)
     Demarrer("LATIN-1");
     Octets("\xE9q");
     EXPECT_TRUE(t.AttendreFinDuProgramme());
-    EXPECT_TRUE(t.AttendreTexte(DEFAITE)) << t.DernierEcran();
+    EXPECT_TRUE(t.AttendreTexte(DEFAITE_ECRAN)) << t.DernierEcran();
 }
 
 // Une flèche coupée par une liaison lente (ESC, une pause, O A) reste une
@@ -267,7 +236,7 @@ TEST_F(Clavier, RienNeResteApresLaFin)
                                      << "timeout 1 cat -v > reste\n"
                                      << "echo SUITE-FAITE\n";
     t.Ligne("bash suite");
-    ASSERT_TRUE(t.AttendreTexte(INVITE)) << t.DernierEcran();
+    ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
     const pid_t jeu = t.ProcessusLance();
     ASSERT_GT(jeu, 0);
     // Le processus lancé par le shell est bash ; le jeu est son fils.
@@ -296,7 +265,7 @@ TEST_F(Clavier, RienNeResteApresLaFin)
     std::ifstream f(racine_ / "reste", std::ios::binary);
     const std::string reste{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     EXPECT_EQ(reste, "");
-    EXPECT_NE(t.DernierEcran().find(DEFAITE), std::string::npos) << t.DernierEcran();
+    EXPECT_NE(t.DernierEcran().find(DEFAITE_ECRAN), std::string::npos) << t.DernierEcran();
 }
 
 // Sans écran alternatif (TERM=linux), le dernier écran est déjà là : le
@@ -313,11 +282,11 @@ TEST_F(Clavier, SansEcranAlternatif)
     ASSERT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
     t.Taper("q");
     ASSERT_TRUE(t.AttendreFinDuProgramme());
-    ASSERT_TRUE(t.AttendreTexte(DEFAITE, true)) << t.DernierEcran();
+    ASSERT_TRUE(t.AttendreTexte(DEFAITE_ECRAN, true)) << t.DernierEcran();
     const std::string tout = Apres(t.Ecran(false, true), "SANS-ALTERNATIF\n");
     EXPECT_EQ(Compter(tout, SYMBOLE_GLOUTO), 1u) << tout;
     EXPECT_EQ(Compter(tout, "Vous avez"), 1u) << tout;
-    EXPECT_NE(tout.find("recommencez:\n" + DEFAITE + "\n"), std::string::npos) << tout;
+    EXPECT_NE(tout.find("recommencez:\n" + DEFAITE_ECRAN + "\n"), std::string::npos) << tout;
 }
 
 // Trop petit : le message dit la taille qu'il faut et comment partir, même
@@ -374,11 +343,11 @@ TEST_F(Clavier, AvalanchePuisFin)
     })) << t.DernierEcran();
     t.Taper("q");
     ASSERT_TRUE(t.AttendreFinDuProgramme());
-    ASSERT_TRUE(t.AttendreTexte(DEFAITE, true));
+    ASSERT_TRUE(t.AttendreTexte(DEFAITE_ECRAN, true));
     const std::string principal = Apres(t.Ecran(false, true), "AVALANCHE\n");
     EXPECT_EQ(Compter(principal, SYMBOLE_GLOUTO), 1u) << principal;
     EXPECT_NE(principal.find("Vous avez 0 points\n"), std::string::npos) << principal;
-    EXPECT_NE(principal.find("recommencez:\n" + DEFAITE), std::string::npos) << principal;
+    EXPECT_NE(principal.find("recommencez:\n" + DEFAITE_ECRAN), std::string::npos) << principal;
 }
 
 // Les appels au système du jeu, comptés par le noyau (/proc/PID/io) : les
@@ -455,7 +424,7 @@ TEST_F(EcrituresPleinTerminal, UneEcritureParTourUnRepeintParTaille)
     if (!fs::exists("/proc/self/io")) {
         GTEST_SKIP() << "le noyau ne compte pas les appels au système (/proc/PID/io)";
     }
-    EcrireCarte(Niveau());
+    EcrireCarte(NiveauCroix());
     SessionTerminal s(jeu_, {}, {}, 80, 24);
     ASSERT_TRUE(s.AttendreTexte("Votre choix: "));
     // Le premier écran tout entier, avant la première mesure ; un blanc

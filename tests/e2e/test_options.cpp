@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string USAGE =
-    "Usage : glouto [-n N | FICHIER] | -l | --verifier FICHIER... | -h | -V\n";
+const std::string USAGE = "Usage : glouto [-n N | FICHIER] | -s [-n N | FICHIER] | -l | --verifier "
+                          "FICHIER... | -h | -V\n";
 
 // Les niveaux de niveaux/ dans les sources, par numéro.
 struct NiveauSource {

@@ -5,6 +5,7 @@
 // dernière touche. Dans tmux, le jeu tourne sous un bash non interactif qui
 // note son statut et `stty -g` juste après lui : un shell interactif remettrait
 // lui-même ses modes et cacherait un jeu qui ne les rend pas.
+#include "partie_tmux.h"
 #include "processus.h"
 #include "tmux.h"
 
@@ -27,46 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string GLOUTO = GLOUTO_CHEMIN;
-const std::string INVITE = "Votre choix:";
-const std::string DEFAITE = "\u00C2pre d\u00E9faite...";
-const std::string SYMBOLE_GLOUTO = "\u263B";
-
-// Le niveau : un couloir de pastilles sur la rangée 10, Glouto au milieu ;
-// les fantômes emmurés autour de leur générateur.
-constexpr int RANGEE_COULOIR = 10;
-constexpr std::size_t DEPART = 40;
-
-std::string Niveau()
-{
-    std::string niveau;
-    for (int y = 0; y < 21; ++y) {
-        std::string rangee(78, '#');
-        if (y == RANGEE_COULOIR) {
-            rangee.replace(1, 76, std::string(76, '.'));
-            rangee[DEPART] = 'P';
-        }
-        if (y == 3) {
-            rangee[DEPART] = 'F';
-        }
-        niveau += rangee + "\n";
-    }
-    return niveau;
-}
-
-std::string Ligne(const std::string& ecran, std::size_t numero)
-{
-    std::size_t debut = 0;
-    for (std::size_t i = 0; i < numero && debut != std::string::npos; ++i) {
-        debut = ecran.find('\n', debut);
-        debut = debut == std::string::npos ? debut : debut + 1;
-    }
-    if (debut == std::string::npos) {
-        return {};
-    }
-    return ecran.substr(debut, ecran.find('\n', debut) - debut);
-}
-
 // Un écran de jeu : Glouto dans la colonne voulue, ce score-là, et rien
 // d'autre du shell (`etranger`) resté dessus.
 bool Jeu(const std::string& ecran, std::size_t colonne, int points,
@@ -77,56 +38,22 @@ bool Jeu(const std::string& ecran, std::size_t colonne, int points,
            ecran.find(etranger) == std::string::npos;
 }
 
-std::string Lire(const fs::path& chemin)
-{
-    std::ifstream f(chemin, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 // Les pièges du script qui lance le jeu : il survit aux signaux de fin et
 // note donc toujours le statut du jeu et l'état du terminal après lui.
 const std::string PIEGES = "trap : INT TERM HUP QUIT";
 
-class Signaux : public ::testing::Test {
+class Signaux : public PartieTmux {
 protected:
-    void SetUp() override
-    {
-        if (!Tmux::Disponible()) {
-            GTEST_SKIP() << "tmux n'est pas installé";
-        }
-        std::string modele = (fs::temp_directory_path() / "glouto-signaux-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(modele.data()), nullptr);
-        racine_ = modele;
-        std::ofstream(racine_ / "Niveau1-ANSI.map") << Niveau();
-    }
-
-    void TearDown() override
-    {
-        tmux_.reset();
-        std::error_code ignore;
-        fs::remove_all(racine_, ignore);
-    }
-
     // Ouvre la fenêtre et y lance le jeu sous un script (bash -c, sans exec)
     // qui pose `pieges` puis note le statut du jeu et stty -g après lui.
     Tmux& Lancer(const std::string& pieges = PIEGES)
     {
-        tmux_ = std::make_unique<Tmux>(racine_, 80, 24);
+        Ouvrir();
         tmux_->Ligne("stty -g > avant; bash -c \"ulimit -c 0; " + pieges + "; " + GLOUTO +
                      "; echo \\$? >statut; stty -g >apres\"");
-        EXPECT_TRUE(tmux_->Attendre([](const std::string& e) { return Jeu(e, DEPART, 0); }))
+        EXPECT_TRUE(tmux_->Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART, 0); }))
             << tmux_->DernierEcran();
         return *tmux_;
-    }
-
-    // Le processus du jeu, enfant du script.
-    pid_t ProcessusDuJeu() const
-    {
-        const std::string script = std::to_string(tmux_->ProcessusLance());
-        std::ifstream enfants("/proc/" + script + "/task/" + script + "/children");
-        pid_t pid = -1;
-        enfants >> pid;
-        return pid;
     }
 
     // Le shell a repris le terminal : une commande s'y tape, sans que le jeu
@@ -149,8 +76,6 @@ protected:
         EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
     }
 
-    fs::path racine_;
-    std::unique_ptr<Tmux> tmux_;
     int commandes_ = 0;
 };
 
@@ -168,7 +93,7 @@ TEST_F(Signaux, CtrlZPuisFgParUnScript)
         t.Ligne("fg");
         t.Taper("e");
         ASSERT_TRUE(t.Attendre([i](const std::string& e) {
-            return Jeu(e, DEPART + static_cast<std::size_t>(i), 10 * i, "shell-");
+            return Jeu(e, COLONNE_DEPART + static_cast<std::size_t>(i), 10 * i, "shell-");
         })) << t.DernierEcran();
     }
     t.Taper("q");
@@ -198,9 +123,9 @@ TEST_F(Signaux, ArretParSigstopPuisReprise)
         }
         t.Taper("e");
         EXPECT_TRUE(t.Attendre([](const std::string& e) {
-            return Jeu(e, DEPART + 1, 10, "shell-");
+            return Jeu(e, COLONNE_DEPART + 1, 10, "shell-");
         })) << t.DernierEcran();
-        EXPECT_EQ(Ligne(t.DernierEcran(), 22).find(INVITE + " e"), std::string::npos);
+        EXPECT_EQ(Ligne(t.DernierEcran(), 22).find(INVITE_ECRAN + " e"), std::string::npos);
         t.Taper("q");
         Bilan(0);
     }
@@ -233,10 +158,11 @@ TEST_F(Signaux, PlantagesEtSignauxDeFinRendentLeTerminal)
         SCOPED_TRACE(strsignal(signal));
         Tmux& t = Lancer();
         t.Taper("e");
-        ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+        ASSERT_TRUE(
+            t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }));
         ::kill(ProcessusDuJeu(), signal);
         Bilan(128 + signal);
-        EXPECT_EQ(t.Ecran(false, true).find(DEFAITE), std::string::npos);
+        EXPECT_EQ(t.Ecran(false, true).find(DEFAITE_ECRAN), std::string::npos);
     }
 }
 
@@ -246,7 +172,7 @@ TEST_F(Signaux, SigintIgnoreResteIgnore)
     Tmux& t = Lancer("trap '' INT; trap : TERM HUP QUIT");
     t.Touches({"C-c"});
     t.Taper("e");
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }))
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }))
         << t.DernierEcran();
     t.Taper("q");
     Bilan(0);
@@ -266,11 +192,13 @@ TEST_F(Signaux, TailleChangeeAutourDeCtrlZ)
     // Trop petit, le jeu perd les touches : elles attendent le plateau
     // redessiné à la nouvelle taille, le curseur après l'invite.
     ASSERT_TRUE(t.Attendre([&t](const std::string& e) {
-        return Jeu(e, DEPART, 0, "shell-") && t.Format("#{cursor_x},#{cursor_y}") == "75,22";
+        return Jeu(e, COLONNE_DEPART, 0, "shell-") &&
+               t.Format("#{cursor_x},#{cursor_y}") == "75,22";
     })) << t.DernierEcran();
     t.Taper("e");
-    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10, "shell-"); }))
-        << t.DernierEcran();
+    ASSERT_TRUE(t.Attendre([](const std::string& e) {
+        return Jeu(e, COLONNE_DEPART + 1, 10, "shell-");
+    })) << t.DernierEcran();
     t.Taper("q");
     Bilan(0);
     t.Ligne("seq 101 140");
@@ -305,11 +233,11 @@ class Raccroche : public Glouto {};
 // processus de tête : 129 aussi.
 TEST_F(Raccroche, TerminalFermeSousLeJeu)
 {
-    EcrireCarte(Niveau());
+    EcrireCarte(NiveauCouloir());
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("fermeture " + std::to_string(i + 1));
         SessionTerminal s(jeu_, {});
-        ASSERT_TRUE(s.AttendreTexte(INVITE));
+        ASSERT_TRUE(s.AttendreTexte(INVITE_ECRAN));
         s.Raccrocher();
         EXPECT_EQ(s.Finir().statut, 128 + SIGHUP);
     }
@@ -320,12 +248,12 @@ TEST_F(Raccroche, TerminalFermeSousLeJeu)
 // vivait encore quand il a été arrêté.
 TEST_F(Raccroche, SignalJusteApresLaDerniereTouche)
 {
-    EcrireCarte(Niveau());
+    EcrireCarte(NiveauCouloir());
     int arretes = 0;
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE("essai " + std::to_string(i + 1));
         SessionTerminal s(jeu_, {});
-        ASSERT_TRUE(s.AttendreTexte(INVITE));
+        ASSERT_TRUE(s.AttendreTexte(INVITE_ECRAN));
         s.Taper("q");
         // Un moment différent à chaque essai : de 0 à 1 ms après la touche.
         const auto jusque = std::chrono::steady_clock::now() + std::chrono::microseconds(50 * i);

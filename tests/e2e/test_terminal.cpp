@@ -3,6 +3,7 @@
 // Ctrl-C, Ctrl-Z puis fg, changement de taille, couleurs, TERM=dumb, et un
 // terminal en ISO-8859-1. Après chaque partie, le terminal doit être comme
 // avant (stty -g) et le shell doit avoir gardé ce qu'il montrait.
+#include "partie_tmux.h"
 #include "tmux.h"
 
 #include <gtest/gtest.h>
@@ -19,55 +20,11 @@
 #include <unistd.h>
 #include <vector>
 
-#ifndef GLOUTO_CHEMIN
-#error "GLOUTO_CHEMIN doit donner le chemin du programme glouto construit"
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string GLOUTO = GLOUTO_CHEMIN;
-// tmux ôte les blancs en fin de ligne de ce qu'il montre.
-const std::string INVITE = "Votre choix:";
 const std::string ILLEGAL = "ill\u00E9gal, recommencez:";
-const std::string DEFAITE = "\u00C2pre d\u00E9faite...";
-const std::string SYMBOLE_GLOUTO = "\u263B";
-
-// Le niveau : un couloir de pastilles sur la rangée 10, Glouto au milieu ;
-// les fantômes emmurés autour de leur générateur, en (40, 3).
-constexpr int RANGEE_COULOIR = 10;
-constexpr std::size_t DEPART = 40;
-
-std::string Niveau()
-{
-    std::string niveau;
-    for (int y = 0; y < 21; ++y) {
-        std::string rangee(78, '#');
-        if (y == RANGEE_COULOIR) {
-            rangee.replace(1, 76, std::string(76, '.'));
-            rangee[DEPART] = 'P';
-        }
-        if (y == 3) {
-            rangee[DEPART] = 'F';
-        }
-        niveau += rangee + "\n";
-    }
-    return niveau;
-}
-
-std::string Ligne(const std::string& ecran, std::size_t numero)
-{
-    std::size_t debut = 0;
-    for (std::size_t i = 0; i < numero && debut != std::string::npos; ++i) {
-        debut = ecran.find('\n', debut);
-        debut = debut == std::string::npos ? debut : debut + 1;
-    }
-    if (debut == std::string::npos) {
-        return {};
-    }
-    return ecran.substr(debut, ecran.find('\n', debut) - debut);
-}
 
 // La colonne de Glouto sur la rangée du couloir (tout le reste y est ASCII).
 std::size_t ColonneDeGlouto(const std::string& ecran)
@@ -82,22 +39,9 @@ bool Jeu(const std::string& ecran, std::size_t colonne, int points)
            ecran.find("Vous avez " + std::to_string(points) + " points") != std::string::npos;
 }
 
-// Ce qui suit la dernière occurrence de `repere`.
-std::string Apres(const std::string& texte, const std::string& repere)
-{
-    const std::size_t i = texte.rfind(repere);
-    return i == std::string::npos ? std::string() : texte.substr(i + repere.size());
-}
-
-std::string Lire(const fs::path& chemin)
-{
-    std::ifstream f(chemin, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-// Attend (10 s au plus) que la copie de ce que le terminal a reçu
-// (pipe-pane) contienne `texte` : elle arrive par un autre processus, après
-// l'écran. Rend la copie.
+// Attend (10 s au plus) que la copie// Attend (10 s au plus) que la copie de ce que le terminal a
+// reçu (pipe-pane) contienne `texte` : elle arrive par un autre processus, après l'écran. Rend la
+// copie.
 std::string AttendreCopie(const fs::path& copie, const std::string& texte)
 {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -109,32 +53,8 @@ std::string AttendreCopie(const fs::path& copie, const std::string& texte)
     return octets;
 }
 
-class Terminal : public ::testing::Test {
+class Terminal : public PartieTmux {
 protected:
-    void SetUp() override
-    {
-        if (!Tmux::Disponible()) {
-            GTEST_SKIP() << "tmux n'est pas installé";
-        }
-        std::string modele = (fs::temp_directory_path() / "glouto-terminal-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(modele.data()), nullptr);
-        racine_ = modele;
-        std::ofstream(racine_ / "Niveau1-ANSI.map") << Niveau();
-    }
-
-    void TearDown() override
-    {
-        tmux_.reset();
-        std::error_code ignore;
-        fs::remove_all(racine_, ignore);
-    }
-
-    Tmux& Ouvrir(const std::vector<std::string>& env = {}, int colonnes = 80, int lignes = 24)
-    {
-        tmux_ = std::make_unique<Tmux>(racine_, colonnes, lignes, env);
-        return *tmux_;
-    }
-
     // Lance le jeu après avoir noté l'état du terminal et écrit un repère. Le
     // jeu tourne sous un bash non interactif qui note son statut et stty -g
     // juste après lui : un shell interactif remettrait lui-même ses modes et
@@ -143,17 +63,7 @@ protected:
     {
         tmux_->Ligne("stty -g > avant; echo " + repere + "; bash -c \"trap : INT TERM HUP QUIT; " +
                      prefixe + GLOUTO + "; echo \\$? >statut; stty -g >apres\"");
-        ASSERT_TRUE(tmux_->AttendreTexte(INVITE)) << tmux_->DernierEcran();
-    }
-
-    // Le jeu lui-même, enfant du bash qui l'a lancé.
-    pid_t ProcessusDuJeu() const
-    {
-        const std::string script = std::to_string(tmux_->ProcessusLance());
-        std::ifstream enfants("/proc/" + script + "/task/" + script + "/children");
-        pid_t pid = -1;
-        enfants >> pid;
-        return pid;
+        ASSERT_TRUE(tmux_->AttendreTexte(INVITE_ECRAN)) << tmux_->DernierEcran();
     }
 
     // Une fois le jeu fini : son statut, et si stty -g a changé.
@@ -169,8 +79,6 @@ protected:
         EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
     }
 
-    fs::path racine_;
-    std::unique_ptr<Tmux> tmux_;
     int bilans_ = 0;
 };
 
@@ -182,37 +90,38 @@ TEST_F(Terminal, TouchesImmediatesFlechesEtDernierEcran)
 {
     Tmux& t = Ouvrir();
     Demarrer("AVANT-LE-JEU");
-    EXPECT_TRUE(Jeu(t.DernierEcran(), DEPART, 0)) << t.DernierEcran();
+    EXPECT_TRUE(Jeu(t.DernierEcran(), COLONNE_DEPART, 0)) << t.DernierEcran();
     EXPECT_EQ(Ligne(t.DernierEcran(), 22), "[E] - Est; [N] - Nord; [O] - Ouest; [S] - Sud; "
                                            "[Q] - Quitter; Votre choix:");
     // Le curseur attend après l'invite.
     EXPECT_EQ(t.Format("#{cursor_x},#{cursor_y}"), "75,22");
 
     t.Taper("e");
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }))
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }))
         << t.DernierEcran();
     t.Touches({"Right"});
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 2, 20); }))
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 2, 20); }))
         << t.DernierEcran();
     t.Touches({"F2"});
     EXPECT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
-    EXPECT_TRUE(Jeu(t.DernierEcran(), DEPART + 2, 20)) << t.DernierEcran();
+    EXPECT_TRUE(Jeu(t.DernierEcran(), COLONNE_DEPART + 2, 20)) << t.DernierEcran();
     t.Taper("e");
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 3, 30); }))
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 3, 30); }))
         << t.DernierEcran();
     // Alt-e (ESC e) n'est qu'une touche, illégale : le e qu'elle porte ne joue pas.
     t.Touches({"M-e"});
     EXPECT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
     // Des touches tapées d'avance jouent un tour chacune.
     t.Taper("ee");
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 5, 50); }))
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 5, 50); }))
         << t.DernierEcran();
 
     t.Taper("q");
     Bilan(0);
     const std::string principal = Apres(t.Ecran(false, true), "AVANT-LE-JEU\n");
-    EXPECT_TRUE(Jeu(principal, DEPART + 5, 50)) << principal;
-    EXPECT_NE(principal.find(INVITE + "\n" + DEFAITE + "\n"), std::string::npos) << principal;
+    EXPECT_TRUE(Jeu(principal, COLONNE_DEPART + 5, 50)) << principal;
+    EXPECT_NE(principal.find(INVITE_ECRAN + "\n" + DEFAITE_ECRAN + "\n"), std::string::npos)
+        << principal;
 }
 
 // Toutes les fins rendent le terminal tel qu'il était ; q et Ctrl-D donnent
@@ -238,7 +147,8 @@ TEST_F(Terminal, ChaqueFinRendLeTerminal)
         const std::string repere = "PARTIE-" + std::to_string(++numero);
         Demarrer(repere);
         t.Taper("e");
-        ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+        ASSERT_TRUE(
+            t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }));
         if (c.touche.empty()) {
             ::kill(ProcessusDuJeu(), SIGTERM);
         } else {
@@ -246,7 +156,7 @@ TEST_F(Terminal, ChaqueFinRendLeTerminal)
         }
         Bilan(c.statut);
         const std::string principal = Apres(t.Ecran(false, true), repere + "\n");
-        EXPECT_EQ(principal.find(DEFAITE) != std::string::npos, c.verdict) << principal;
+        EXPECT_EQ(principal.find(DEFAITE_ECRAN) != std::string::npos, c.verdict) << principal;
     }
 }
 
@@ -257,14 +167,14 @@ TEST_F(Terminal, SuspensionPuisReprise)
     // Lancé directement : seul dans son groupe, le jeu rend toujours le
     // terminal avant que le shell ne le reprenne.
     t.Ligne(GLOUTO);
-    ASSERT_TRUE(t.AttendreTexte(INVITE)) << t.DernierEcran();
+    ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
     t.Taper("e");
-    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }));
     t.Touches({"C-z"});
     EXPECT_TRUE(t.AttendreTexte("Stopped")) << t.DernierEcran();
     EXPECT_EQ(t.Format("#{alternate_on}"), "0");
     t.Ligne("fg");
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }))
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }))
         << t.DernierEcran();
     t.Taper("q");
     t.AttendreFinDuProgramme();
@@ -280,14 +190,15 @@ TEST_F(Terminal, ChangementDeTaille)
     EXPECT_TRUE(t.Attendre([](const std::string& e) {
         const std::string premiere = Ligne(e, 0);
         return premiere.find("78") != std::string::npos &&
-               premiere.find("23") != std::string::npos && e.find(INVITE) == std::string::npos;
+               premiere.find("23") != std::string::npos &&
+               e.find(INVITE_ECRAN) == std::string::npos;
     })) << t.DernierEcran();
     t.Redimensionner(80, 24);
     EXPECT_TRUE(t.Attendre([](const std::string& e) {
-        return Jeu(e, DEPART, 0) && e.find(INVITE) != std::string::npos;
+        return Jeu(e, COLONNE_DEPART, 0) && e.find(INVITE_ECRAN) != std::string::npos;
     })) << t.DernierEcran();
     t.Taper("e");
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }));
     t.Taper("q");
     Bilan(0);
 }
@@ -303,12 +214,12 @@ TEST_F(Terminal, AvalancheDeChoixIllegaux)
     EXPECT_TRUE(t.Attendre([&premiereRangee](const std::string& e) {
         // Les 40 invites tiennent sur plus de lignes qu'il n'y en a sous le
         // plateau : la ligne du score a défilé.
-        return Ligne(e, 0) == premiereRangee && ColonneDeGlouto(e) == DEPART &&
+        return Ligne(e, 0) == premiereRangee && ColonneDeGlouto(e) == COLONNE_DEPART &&
                Ligne(e, 23).find("recommencez:") != std::string::npos &&
                e.find("Vous avez") == std::string::npos;
     })) << t.DernierEcran();
     t.Taper("e");
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }))
+    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }))
         << t.DernierEcran();
     t.Taper("q");
     Bilan(0);
@@ -321,7 +232,7 @@ TEST_F(Terminal, CouleursEtNoColor)
     Tmux& t = Ouvrir();
     Demarrer("EN-COULEURS");
     t.Taper("e");
-    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }));
     const std::string couleurs = t.Ecran(true);
     EXPECT_NE(couleurs.find("\x1b[34m#"), std::string::npos) << couleurs;
     EXPECT_NE(couleurs.find("\x1b[31m\u263A"), std::string::npos) << couleurs;
@@ -333,7 +244,7 @@ TEST_F(Terminal, CouleursEtNoColor)
     t.Ligne("clear");
     Demarrer("SANS-COULEUR", "NO_COLOR=1 ");
     t.Taper("e");
-    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, DEPART + 1, 10); }));
+    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }));
     const std::string sansCouleur = t.Ecran(true);
     EXPECT_EQ(sansCouleur.find('\x1b'), std::string::npos) << sansCouleur;
     t.Taper("q");
@@ -348,7 +259,7 @@ TEST_F(Terminal, TermDumbSansEchappement)
     const fs::path copie = racine_ / "copie";
     t.Copier(copie);
     t.Ligne("TERM=dumb " + GLOUTO);
-    ASSERT_TRUE(t.AttendreTexte(INVITE)) << t.DernierEcran();
+    ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
     t.Taper("e");
     t.Touches({"Enter"});
     EXPECT_TRUE(t.AttendreTexte("Vous avez 10 points")) << t.DernierEcran();
@@ -358,11 +269,11 @@ TEST_F(Terminal, TermDumbSansEchappement)
     t.Taper("q");
     t.Touches({"Enter"});
     EXPECT_TRUE(t.AttendreFinDuProgramme());
-    EXPECT_TRUE(t.AttendreTexte(DEFAITE));
-    const std::string octets = Apres(AttendreCopie(copie, DEFAITE), "TERM=dumb ");
+    EXPECT_TRUE(t.AttendreTexte(DEFAITE_ECRAN));
+    const std::string octets = Apres(AttendreCopie(copie, DEFAITE_ECRAN), "TERM=dumb ");
     t.Copier();
     EXPECT_NE(octets.find(SYMBOLE_GLOUTO), std::string::npos) << octets;
-    EXPECT_NE(octets.find(DEFAITE), std::string::npos) << octets;
+    EXPECT_NE(octets.find(DEFAITE_ECRAN), std::string::npos) << octets;
     EXPECT_EQ(octets.find('\x1b'), std::string::npos) << octets;
 }
 

@@ -1,0 +1,82 @@
+#include "partie_tmux.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+std::string NiveauCouloir()
+{
+    std::string niveau;
+    for (int y = 0; y < 21; ++y) {
+        std::string rangee(78, '#');
+        if (y == RANGEE_COULOIR) {
+            rangee.replace(1, 76, std::string(76, '.'));
+            rangee[COLONNE_DEPART] = 'P';
+        }
+        if (y == 3) {
+            rangee[COLONNE_DEPART] = 'F';
+        }
+        niveau += rangee + "\n";
+    }
+    return niveau;
+}
+
+std::string Ligne(const std::string& ecran, std::size_t numero)
+{
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < numero && debut != std::string::npos; ++i) {
+        debut = ecran.find('\n', debut);
+        debut = debut == std::string::npos ? debut : debut + 1;
+    }
+    if (debut == std::string::npos) {
+        return {};
+    }
+    return ecran.substr(debut, ecran.find('\n', debut) - debut);
+}
+
+std::string Apres(const std::string& texte, const std::string& repere)
+{
+    const std::size_t i = texte.rfind(repere);
+    return i == std::string::npos ? std::string() : texte.substr(i + repere.size());
+}
+
+std::string Lire(const fs::path& chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+pid_t PremierEnfant(pid_t parent)
+{
+    const std::string p = std::to_string(parent);
+    std::ifstream enfants("/proc/" + p + "/task/" + p + "/children");
+    pid_t pid = -1;
+    enfants >> pid;
+    return pid;
+}
+
+void PartieTmux::SetUp()
+{
+    if (!Tmux::Disponible()) {
+        GTEST_SKIP() << "tmux n'est pas installé";
+    }
+    std::string modele = (fs::temp_directory_path() / "glouto-tmux-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(modele.data()), nullptr);
+    racine_ = modele;
+    std::ofstream(racine_ / "Niveau1-ANSI.map") << Niveau();
+}
+
+void PartieTmux::TearDown()
+{
+    tmux_.reset();
+    std::error_code ignore;
+    fs::remove_all(racine_, ignore);
+}
+
+Tmux& PartieTmux::Ouvrir(const std::vector<std::string>& env, int colonnes, int lignes)
+{
+    tmux_ = std::make_unique<Tmux>(racine_, colonnes, lignes < 0 ? LignesParDefaut() : lignes, env);
+    return *tmux_;
+}
