@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -141,6 +142,28 @@ bool Compacter(int fd, off_t taille, bool finComplete, const std::vector<Score>&
     return true;
 }
 
+// SIGXFSZ ignoré le temps d'un enregistrement : une limite de taille de
+// fichier (ulimit -f) atteinte fait échouer l'écriture (EFBIG) au lieu de
+// tuer le jeu.
+class SansSigxfsz {
+public:
+    SansSigxfsz()
+    {
+        struct sigaction ignorer {};
+        ignorer.sa_handler = SIG_IGN;
+        sigemptyset(&ignorer.sa_mask);
+        ::sigaction(SIGXFSZ, &ignorer, &avant_);
+    }
+    ~SansSigxfsz() { ::sigaction(SIGXFSZ, &avant_, nullptr); }
+    SansSigxfsz(const SansSigxfsz&) = delete;
+    SansSigxfsz& operator=(const SansSigxfsz&) = delete;
+    SansSigxfsz(SansSigxfsz&&) = delete;
+    SansSigxfsz& operator=(SansSigxfsz&&) = delete;
+
+private:
+    struct sigaction avant_ {};
+};
+
 } // namespace
 
 FichierScores OuvrirFichierScores(const std::string& chemin, bool ecrire, bool creer)
@@ -204,6 +227,7 @@ bool EnregistrerScore(FichierScores& fichier, const Score& partie, std::vector<S
     if (fichier.fd < 0) {
         return false;
     }
+    const SansSigxfsz sansSigxfsz;
     if (!Verrouiller(fichier.fd, LOCK_EX)) {
         fichier.raison = Raison(fichier.chemin, errno);
         return false;

@@ -45,6 +45,7 @@ bool LireFichierScores(FichierScores& fichier, std::vector<Score>& scores);
 // Ajoute une partie au fichier, le compacte s'il dépasse `tailleCompaction` ;
 // rend dans `scores` toutes les parties lues, la nouvelle comprise. Faux,
 // avec la raison dans `fichier.raison`, si la partie n'est pas enregistrée ;
-// le fichier reste alors tel qu'il était.
+// le fichier reste alors tel qu'il était (une limite de taille de fichier,
+// ulimit -f, fait échouer l'écriture sans tuer le programme).
 bool EnregistrerScore(FichierScores& fichier, const Score& partie, std::vector<Score>& scores,
                       std::size_t tailleCompaction = TAILLE_COMPACTION);

@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -296,6 +299,34 @@ TEST_F(Dossier, CompactionSurPlaceEtArretsBrutaux)
         std::string reecriture = ancien + compacte;
         reecriture.replace(0, coupe, compacte.substr(0, coupe));
         EXPECT_EQ(tables(LireScores(reecriture)), apres) << "réécriture coupée à " << coupe;
+    }
+}
+
+TEST_F(Dossier, TailleDeFichierLimiteeSansPlantage)
+{
+    // Une limite de taille de fichier (ulimit -f) atteinte en écrivant : la
+    // partie n'est pas enregistrée, le fichier reste tel quel, et le
+    // programme n'est pas tué par SIGXFSZ. L'ajout simple, puis la compaction.
+    const std::string ancien = LigneDeScore(Partie(10, 1, 1)) + LigneDeScore(Partie(20, 1, 2));
+    for (const std::size_t borne : {TAILLE_COMPACTION, std::size_t{1}}) {
+        Remplacer(fichier_, ancien);
+        const pid_t fils = ::fork();
+        ASSERT_GE(fils, 0);
+        if (fils == 0) {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limite{ancien.size() + 10, ancien.size() + 10};
+            FichierScores fichier = OuvrirFichierScores(fichier_, true, false);
+            std::vector<Score> scores;
+            const bool refuse = ::setrlimit(RLIMIT_FSIZE, &limite) == 0 &&
+                                !EnregistrerScore(fichier, Partie(30, 1, 3), scores, borne) &&
+                                !fichier.raison.empty();
+            ::_exit(refuse ? 0 : 1);
+        }
+        int statut = 0;
+        ASSERT_EQ(::waitpid(fils, &statut, 0), fils);
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0)
+            << "borne " << borne << ", statut " << statut;
+        EXPECT_EQ(Contenu(fichier_), ancien) << "borne " << borne;
     }
 }
 
