@@ -15,6 +15,14 @@
 
 namespace {
 
+// Les tables pleines de NIVEAUX_MAX niveaux, en lignes de LIGNE_MAX octets.
+constexpr std::size_t TABLES_MAX = NIVEAUX_MAX * TAILLE_TABLE * (LIGNE_MAX + 1);
+// Avant une compaction, le fichier tient au plus ces tables ou la borne de
+// compaction, et un bout de ligne ; la copie ajoutée derrière doit rester
+// entière dans ce qui est lu.
+static_assert(std::max(TABLES_MAX, TAILLE_COMPACTION) + LIGNE_MAX + 2 + TABLES_MAX <=
+              TAILLE_LECTURE_MAX);
+
 // La raison d'un échec d'après errno.
 std::string Raison(const std::string& chemin, int erreur)
 {

@@ -15,8 +15,11 @@
 
 // Au-delà de cette taille, l'ajout d'une partie compacte le fichier.
 inline constexpr std::size_t TAILLE_COMPACTION = std::size_t{256} * 1024;
-// Ce qui dépasse n'est jamais lu.
-inline constexpr std::size_t TAILLE_LECTURE_MAX = std::size_t{1024} * 1024;
+// Ce qui dépasse n'est jamais lu. Assez pour le fichier le plus long que
+// laisse un enregistrement suivi de la copie qu'y ajoute une compaction
+// (scores/magasin.cpp) : un arrêt brutal pendant la réécriture du début ne
+// doit pas cacher une partie derrière cette borne.
+inline constexpr std::size_t TAILLE_LECTURE_MAX = std::size_t{2} * 1024 * 1024;
 // Le verrou attendu au plus ce temps : un fichier tenu sans fin par un autre
 // programme ne bloque pas la fin de la partie.
 inline constexpr int ATTENTE_VERROU_MS = 5000;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -327,6 +328,44 @@ TEST_F(Dossier, TailleDeFichierLimiteeSansPlantage)
         EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0)
             << "borne " << borne << ", statut " << statut;
         EXPECT_EQ(Contenu(fichier_), ancien) << "borne " << borne;
+    }
+}
+
+TEST_F(Dossier, CompactionDeTablesPleinesCoupeeLueEnEntier)
+{
+    // Les tables pleines de NIVEAUX_MAX niveaux, lignes les plus longues
+    // (noms hors ASCII, écrits %XX) : la copie ajoutée par la compaction
+    // reste dans ce que lit le fichier, et un arrêt brutal pendant la
+    // réécriture du début ne perd aucune partie.
+    std::vector<Score> toutes;
+    for (std::size_t n = 0; n < NIVEAUX_MAX; ++n) {
+        for (std::size_t i = 0; i < TAILLE_TABLE; ++i) {
+            const auto rang = static_cast<std::int32_t>(n * TAILLE_TABLE + i);
+            Score s = Partie(POINTS_MAX - static_cast<std::int32_t>(i), COUPS_MAX - rang,
+                             DATE_MAX - rang, n + 2, std::string(JOUEUR_MAX, '\xE9'));
+            s.niveau = std::string(NIVEAU_MAX, '\xC3');
+            s.numero = std::numeric_limits<std::int32_t>::max() - rang;
+            toutes.push_back(s);
+        }
+    }
+    // L'ancien fichier dans l'ordre inverse de la réécriture.
+    const std::string compacte = Lignes(PartiesGardees(toutes));
+    std::vector<Score> inverse(PartiesGardees(toutes));
+    std::reverse(inverse.begin(), inverse.end());
+    const std::string avant = Lignes(inverse);
+    const auto tables = [](std::vector<Score> s) {
+        std::sort(s.begin(), s.end(), PasseDevant);
+        return s;
+    };
+    for (const std::size_t coupe : {std::size_t{0}, compacte.size() / 2, compacte.size()}) {
+        std::string reecriture = avant + compacte;
+        reecriture.replace(0, coupe, compacte.substr(0, coupe));
+        Remplacer(fichier_, reecriture);
+        FichierScores fichier = OuvrirFichierScores(fichier_, false, false);
+        std::vector<Score> lus;
+        ASSERT_TRUE(LireFichierScores(fichier, lus)) << fichier.raison;
+        FermerFichierScores(fichier);
+        EXPECT_EQ(tables(lus), tables(toutes)) << "réécriture coupée à " << coupe;
     }
 }
 
