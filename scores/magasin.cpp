@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,6 +14,14 @@
 #include <unistd.h>
 
 namespace {
+
+// Les tables pleines de NIVEAUX_MAX niveaux, en lignes de LIGNE_MAX octets.
+constexpr std::size_t TABLES_MAX = NIVEAUX_MAX * TAILLE_TABLE * (LIGNE_MAX + 1);
+// Avant une compaction, le fichier tient au plus ces tables ou la borne de
+// compaction, et un bout de ligne ; la copie ajoutée derrière doit rester
+// entière dans ce qui est lu.
+static_assert(std::max(TABLES_MAX, TAILLE_COMPACTION) + LIGNE_MAX + 2 + TABLES_MAX <=
+              TAILLE_LECTURE_MAX);
 
 // La raison d'un échec d'après errno.
 std::string Raison(const std::string& chemin, int erreur)
@@ -141,6 +150,28 @@ bool Compacter(int fd, off_t taille, bool finComplete, const std::vector<Score>&
     return true;
 }
 
+// SIGXFSZ ignoré le temps d'un enregistrement : une limite de taille de
+// fichier (ulimit -f) atteinte fait échouer l'écriture (EFBIG) au lieu de
+// tuer le jeu.
+class SansSigxfsz {
+public:
+    SansSigxfsz()
+    {
+        struct sigaction ignorer {};
+        ignorer.sa_handler = SIG_IGN;
+        sigemptyset(&ignorer.sa_mask);
+        ::sigaction(SIGXFSZ, &ignorer, &avant_);
+    }
+    ~SansSigxfsz() { ::sigaction(SIGXFSZ, &avant_, nullptr); }
+    SansSigxfsz(const SansSigxfsz&) = delete;
+    SansSigxfsz& operator=(const SansSigxfsz&) = delete;
+    SansSigxfsz(SansSigxfsz&&) = delete;
+    SansSigxfsz& operator=(SansSigxfsz&&) = delete;
+
+private:
+    struct sigaction avant_ {};
+};
+
 } // namespace
 
 FichierScores OuvrirFichierScores(const std::string& chemin, bool ecrire, bool creer)
@@ -204,6 +235,7 @@ bool EnregistrerScore(FichierScores& fichier, const Score& partie, std::vector<S
     if (fichier.fd < 0) {
         return false;
     }
+    const SansSigxfsz sansSigxfsz;
     if (!Verrouiller(fichier.fd, LOCK_EX)) {
         fichier.raison = Raison(fichier.chemin, errno);
         return false;

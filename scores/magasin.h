@@ -15,8 +15,11 @@
 
 // Au-delà de cette taille, l'ajout d'une partie compacte le fichier.
 inline constexpr std::size_t TAILLE_COMPACTION = std::size_t{256} * 1024;
-// Ce qui dépasse n'est jamais lu.
-inline constexpr std::size_t TAILLE_LECTURE_MAX = std::size_t{1024} * 1024;
+// Ce qui dépasse n'est jamais lu. Assez pour le fichier le plus long que
+// laisse un enregistrement suivi de la copie qu'y ajoute une compaction
+// (scores/magasin.cpp) : un arrêt brutal pendant la réécriture du début ne
+// doit pas cacher une partie derrière cette borne.
+inline constexpr std::size_t TAILLE_LECTURE_MAX = std::size_t{2} * 1024 * 1024;
 // Le verrou attendu au plus ce temps : un fichier tenu sans fin par un autre
 // programme ne bloque pas la fin de la partie.
 inline constexpr int ATTENTE_VERROU_MS = 5000;
@@ -45,6 +48,7 @@ bool LireFichierScores(FichierScores& fichier, std::vector<Score>& scores);
 // Ajoute une partie au fichier, le compacte s'il dépasse `tailleCompaction` ;
 // rend dans `scores` toutes les parties lues, la nouvelle comprise. Faux,
 // avec la raison dans `fichier.raison`, si la partie n'est pas enregistrée ;
-// le fichier reste alors tel qu'il était.
+// le fichier reste alors tel qu'il était (une limite de taille de fichier,
+// ulimit -f, fait échouer l'écriture sans tuer le programme).
 bool EnregistrerScore(FichierScores& fichier, const Score& partie, std::vector<Score>& scores,
                       std::size_t tailleCompaction = TAILLE_COMPACTION);

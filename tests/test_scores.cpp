@@ -9,13 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -296,6 +300,72 @@ TEST_F(Dossier, CompactionSurPlaceEtArretsBrutaux)
         std::string reecriture = ancien + compacte;
         reecriture.replace(0, coupe, compacte.substr(0, coupe));
         EXPECT_EQ(tables(LireScores(reecriture)), apres) << "réécriture coupée à " << coupe;
+    }
+}
+
+TEST_F(Dossier, TailleDeFichierLimiteeSansPlantage)
+{
+    // Une limite de taille de fichier (ulimit -f) atteinte en écrivant : la
+    // partie n'est pas enregistrée, le fichier reste tel quel, et le
+    // programme n'est pas tué par SIGXFSZ. L'ajout simple, puis la compaction.
+    const std::string ancien = LigneDeScore(Partie(10, 1, 1)) + LigneDeScore(Partie(20, 1, 2));
+    for (const std::size_t borne : {TAILLE_COMPACTION, std::size_t{1}}) {
+        Remplacer(fichier_, ancien);
+        const pid_t fils = ::fork();
+        ASSERT_GE(fils, 0);
+        if (fils == 0) {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limite{ancien.size() + 10, ancien.size() + 10};
+            FichierScores fichier = OuvrirFichierScores(fichier_, true, false);
+            std::vector<Score> scores;
+            const bool refuse = ::setrlimit(RLIMIT_FSIZE, &limite) == 0 &&
+                                !EnregistrerScore(fichier, Partie(30, 1, 3), scores, borne) &&
+                                !fichier.raison.empty();
+            ::_exit(refuse ? 0 : 1);
+        }
+        int statut = 0;
+        ASSERT_EQ(::waitpid(fils, &statut, 0), fils);
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0)
+            << "borne " << borne << ", statut " << statut;
+        EXPECT_EQ(Contenu(fichier_), ancien) << "borne " << borne;
+    }
+}
+
+TEST_F(Dossier, CompactionDeTablesPleinesCoupeeLueEnEntier)
+{
+    // Les tables pleines de NIVEAUX_MAX niveaux, lignes les plus longues
+    // (noms hors ASCII, écrits %XX) : la copie ajoutée par la compaction
+    // reste dans ce que lit le fichier, et un arrêt brutal pendant la
+    // réécriture du début ne perd aucune partie.
+    std::vector<Score> toutes;
+    for (std::size_t n = 0; n < NIVEAUX_MAX; ++n) {
+        for (std::size_t i = 0; i < TAILLE_TABLE; ++i) {
+            const auto rang = static_cast<std::int32_t>(n * TAILLE_TABLE + i);
+            Score s = Partie(POINTS_MAX - static_cast<std::int32_t>(i), COUPS_MAX - rang,
+                             DATE_MAX - rang, n + 2, std::string(JOUEUR_MAX, '\xE9'));
+            s.niveau = std::string(NIVEAU_MAX, '\xC3');
+            s.numero = std::numeric_limits<std::int32_t>::max() - rang;
+            toutes.push_back(s);
+        }
+    }
+    // L'ancien fichier dans l'ordre inverse de la réécriture.
+    const std::string compacte = Lignes(PartiesGardees(toutes));
+    std::vector<Score> inverse(PartiesGardees(toutes));
+    std::reverse(inverse.begin(), inverse.end());
+    const std::string avant = Lignes(inverse);
+    const auto tables = [](std::vector<Score> s) {
+        std::sort(s.begin(), s.end(), PasseDevant);
+        return s;
+    };
+    for (const std::size_t coupe : {std::size_t{0}, compacte.size() / 2, compacte.size()}) {
+        std::string reecriture = avant + compacte;
+        reecriture.replace(0, coupe, compacte.substr(0, coupe));
+        Remplacer(fichier_, reecriture);
+        FichierScores fichier = OuvrirFichierScores(fichier_, false, false);
+        std::vector<Score> lus;
+        ASSERT_TRUE(LireFichierScores(fichier, lus)) << fichier.raison;
+        FermerFichierScores(fichier);
+        EXPECT_EQ(tables(lus), tables(toutes)) << "réécriture coupée à " << coupe;
     }
 }
 
