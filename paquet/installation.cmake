@@ -10,7 +10,7 @@
 #   share/icons/hicolor/…/apps/       l'icône : SVG, et PNG 32 et 64 pixels
 #   share/metainfo/                   les métadonnées AppStream
 # Le paquet Debian rend en plus le programme setgid games et crée la table
-# des scores partagée, GLOUTO_SCORES_PARTAGES/scores (root:games 0664, dans
+# des scores partagée, GLOUTO_SCORES_PARTAGES/scores (root:games 0660, dans
 # un dossier root:root 0755), par son postinst ; la purge l'enlève.
 include(GNUInstallDirs)
 

@@ -170,11 +170,11 @@ programme=/usr/libexec/glouto/glouto
 table=/var/games/glouto/scores
 [ "$(stat -c '%U:%G %a' "$programme")" = "root:games 2755" ] ||
     { echo "programme : $(stat -c '%U:%G %a' "$programme")" >&2; exit 1; }
-[ "$(stat -c '%U:%G %a' "$table")" = "root:games 664" ] ||
+[ "$(stat -c '%U:%G %a' "$table")" = "root:games 660" ] ||
     { echo "table : $(stat -c '%U:%G %a' "$table")" >&2; exit 1; }
 [ "$(stat -c '%U:%G %a' /var/games/glouto)" = "root:root 755" ] ||
     { echo "dossier : $(stat -c '%U:%G %a' /var/games/glouto)" >&2; exit 1; }
-echo "setgid : $programme root:games 2755, $table root:games 664"
+echo "setgid : $programme root:games 2755, $table root:games 660"
 
 # Une partie de nobody, dans un terminal (script), depuis un répertoire vide :
 # un pas vers l'est (une pastille), puis Q. Sa table personnelle n'est pas
