@@ -424,6 +424,11 @@ TEST_F(EcrituresPleinTerminal, UneEcritureParTourUnRepeintParTaille)
     if (!fs::exists("/proc/self/io")) {
         GTEST_SKIP() << "le noyau ne compte pas les appels au système (/proc/PID/io)";
     }
+#ifdef GLOUTO_SOUS_SANITIZERS
+    // Le runtime d'AddressSanitizer fait ses propres appels write (un tube où
+    // il éprouve la mémoire) : ils se mêleraient à ceux du jeu.
+    GTEST_SKIP() << "sous les sanitizers, le compte des appels write n'est plus celui du jeu";
+#endif
     EcrireCarte(NiveauCroix());
     SessionTerminal s(jeu_, {}, {}, 80, 24);
     ASSERT_TRUE(s.AttendreTexte("Votre choix: "));
