@@ -224,9 +224,13 @@ std::vector<Score> LireScores(std::string_view contenu)
         vues;
     std::size_t debut = 0;
     while (debut < contenu.size()) {
-        const std::size_t fin = contenu.find('\n', debut);
+        // La dernière ligne peut n'avoir pas de saut de ligne (écriture
+        // interrompue juste avant) : entière, sa somme la fait lire, comme
+        // elle le sera quand la partie suivante aura ajouté le sien ; coupée,
+        // sa somme la fait rejeter.
+        std::size_t fin = contenu.find('\n', debut);
         if (fin == std::string_view::npos) {
-            break;
+            fin = contenu.size();
         }
         Score score;
         if (LireLigneDeScore(contenu.substr(debut, fin - debut), score) &&

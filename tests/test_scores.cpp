@@ -229,13 +229,17 @@ TEST(Format, LignesAbimeesSautees)
         fichier += bonne;
     }
     // Dans un fichier, les bonnes lignes restent lisibles entre les
-    // abîmées, chacune une seule fois ; une dernière ligne sans fin est sautée.
+    // abîmées, chacune une seule fois ; une dernière ligne entière mais sans
+    // saut de ligne se lit (la partie suivante le lui ajoutera), coupée non.
     fichier += LigneDeScore(Partie(130, 1, 2));
-    fichier += juste;
-    const std::vector<Score> lus = LireScores(fichier);
-    ASSERT_EQ(lus.size(), 2U);
-    EXPECT_EQ(lus[0], Partie(120, 14, 1'700'000'000));
-    EXPECT_EQ(lus[1], Partie(130, 1, 2));
+    const std::string derniere = LigneDeScore(Partie(140, 1, 3));
+    for (const bool entiere : {true, false}) {
+        const std::vector<Score> lus =
+            LireScores(fichier + derniere.substr(0, derniere.size() - (entiere ? 1 : 2)));
+        ASSERT_EQ(lus.size(), entiere ? 3U : 2U);
+        EXPECT_EQ(lus[0], Partie(120, 14, 1'700'000'000));
+        EXPECT_EQ(lus[1], Partie(130, 1, 2));
+    }
 }
 
 TEST_F(Dossier, EnregistrementApresUneLigneCoupee)
