@@ -23,25 +23,15 @@ import sys
 import termios
 import time
 
+import octets_terminal  # le même dossier (bench/)
+
 SILENCE = 0.3
 ATTENTE_MAX = 60.0
 
 
 def lire_jusqu_au_silence(maitre, silence=SILENCE):
-    recu = 0
-    delai = ATTENTE_MAX
-    while True:
-        prets, _, _ = select.select([maitre], [], [], delai)
-        if not prets:
-            return recu
-        try:
-            morceau = os.read(maitre, 1 << 16)
-        except OSError:
-            return recu
-        if not morceau:
-            return recu
-        recu += len(morceau)
-        delai = silence
+    """Lit ce qui arrive jusqu'à un silence ; rend le nombre d'octets lus."""
+    return octets_terminal.lire_jusqu_au_silence(maitre, silence, ATTENTE_MAX)
 
 
 def taper(maitre, octets):

@@ -76,10 +76,10 @@ def route_des_pastilles(chemin, n):
     return lettres[:n]
 
 
-def lire_jusqu_au_silence(maitre):
+def lire_jusqu_au_silence(maitre, silence=SILENCE, attente=ATTENTE_MAX):
     """Lit ce qui arrive jusqu'à un silence ; rend le nombre d'octets lus."""
     recu = 0
-    delai = ATTENTE_MAX
+    delai = attente
     while True:
         prets, _, _ = select.select([maitre], [], [], delai)
         if not prets:
@@ -91,7 +91,7 @@ def lire_jusqu_au_silence(maitre):
         if not morceau:
             return recu
         recu += len(morceau)
-        delai = SILENCE
+        delai = silence
 
 
 def jouer(programme, touches, entree, colonnes, lignes, terminal):
