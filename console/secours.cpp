@@ -1,5 +1,7 @@
 #include "console/secours.h"
 
+#include "console/signaux.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -83,12 +85,7 @@ void Secourir(int signal)
 // s'écrive sur l'écran principal ; puis ce que faisait std::terminate.
 [[noreturn]] void TerminerSecours()
 {
-    sigset_t ttou, avant;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    ::sigprocmask(SIG_BLOCK, &ttou, &avant);
-    RendreTerminal();
-    ::sigprocmask(SIG_SETMASK, &avant, nullptr);
+    SansArretDuTerminal(RendreTerminal);
     if (ancienTerminate != nullptr) {
         ancienTerminate();
     }

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -42,12 +41,6 @@ std::string Apres(const std::string& texte, const std::string& repere)
     return i == std::string::npos ? std::string() : texte.substr(i + repere.size());
 }
 
-std::string Lire(const fs::path& chemin)
-{
-    std::ifstream f(chemin, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 pid_t PremierEnfant(pid_t parent)
 {
     const std::string p = std::to_string(parent);
@@ -73,6 +66,13 @@ void PartieTmux::TearDown()
     tmux_.reset();
     std::error_code ignore;
     fs::remove_all(racine_, ignore);
+}
+
+void PartieTmux::VerifierTerminalRendu(int statut) const
+{
+    EXPECT_EQ(LireFichier(racine_ / "statut"), std::to_string(statut) + "\n");
+    EXPECT_EQ(LireFichier(racine_ / "apres"), LireFichier(racine_ / "avant")) << "stty -g a changé";
+    EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
 }
 
 Tmux& PartieTmux::Ouvrir(const std::vector<std::string>& env, int colonnes, int lignes)

@@ -3,6 +3,7 @@
 // répertoire neuf par test qui contient le niveau, et la fenêtre où le jouer.
 #pragma once
 
+#include "processus.h"
 #include "tmux.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,6 @@ std::string Ligne(const std::string& ecran, std::size_t numero);
 // Ce qui suit la dernière occurrence de `repere`, ou rien.
 std::string Apres(const std::string& texte, const std::string& repere);
 
-// Tout le contenu d'un fichier (vide s'il n'existe pas).
-std::string Lire(const std::filesystem::path& chemin);
-
 // Le premier enfant de `parent` (le jeu lancé par un script), ou -1.
 pid_t PremierEnfant(pid_t parent);
 
@@ -57,6 +55,11 @@ protected:
     // avec `env` en plus.
     Tmux& Ouvrir(const std::vector<std::string>& env = {}, int colonnes = 80, int lignes = -1);
     virtual int LignesParDefaut() const { return 24; }
+
+    // Le script qui a lancé le jeu (bash -c '…; echo $? >statut; stty -g
+    // >apres', après stty -g >avant) est fini : le statut du jeu, et le
+    // terminal rendu tel qu'il était (modes, écran principal).
+    void VerifierTerminalRendu(int statut) const;
 
     // Le jeu, enfant du script que le shell de la fenêtre a lancé.
     pid_t ProcessusDuJeu() const { return PremierEnfant(tmux_->ProcessusLance()); }

@@ -71,9 +71,7 @@ protected:
     void Bilan(int statut)
     {
         ASSERT_TRUE(tmux_->AttendreFinDuProgramme());
-        EXPECT_EQ(Lire(racine_ / "statut"), std::to_string(statut) + "\n");
-        EXPECT_EQ(Lire(racine_ / "apres"), Lire(racine_ / "avant")) << "stty -g a changé";
-        EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
+        VerifierTerminalRendu(statut);
     }
 
     int commandes_ = 0;
@@ -144,10 +142,10 @@ TEST_F(Signaux, KillSurUnJeuSuspendu)
     AttendreLeShell();
     t.Ligne("kill %1");
     ASSERT_TRUE(t.AttendreFinDuProgramme());
-    EXPECT_EQ(Lire(racine_ / "statut"), std::to_string(128 + SIGTERM) + "\n");
+    EXPECT_EQ(LireFichier(racine_ / "statut"), std::to_string(128 + SIGTERM) + "\n");
     t.Ligne("stty -g > apres");
     AttendreLeShell();
-    EXPECT_EQ(Lire(racine_ / "apres"), Lire(racine_ / "avant")) << "stty -g a changé";
+    EXPECT_EQ(LireFichier(racine_ / "apres"), LireFichier(racine_ / "avant")) << "stty -g a changé";
 }
 
 // Un plantage ou un signal de fin envoyé au jeu : le terminal rendu (modes,
@@ -220,10 +218,11 @@ TEST_F(Signaux, FenetreFermeeSousLeJeu)
         Tmux& t = Lancer();
         t.FermerLaFenetre();
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (Lire(racine_ / "statut").empty() && std::chrono::steady_clock::now() < limite) {
+        while (LireFichier(racine_ / "statut").empty() &&
+               std::chrono::steady_clock::now() < limite) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_EQ(Lire(racine_ / "statut"), std::to_string(128 + SIGHUP) + "\n");
+        EXPECT_EQ(LireFichier(racine_ / "statut"), std::to_string(128 + SIGHUP) + "\n");
     }
 }
 

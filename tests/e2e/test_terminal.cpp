@@ -45,10 +45,10 @@ bool Jeu(const std::string& ecran, std::size_t colonne, int points)
 std::string AttendreCopie(const fs::path& copie, const std::string& texte)
 {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string octets = Lire(copie);
+    std::string octets = LireFichier(copie);
     while (octets.find(texte) == std::string::npos && std::chrono::steady_clock::now() < limite) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        octets = Lire(copie);
+        octets = LireFichier(copie);
     }
     return octets;
 }
@@ -74,9 +74,7 @@ protected:
         // Le shell a repris la main, et tmux a lu tout ce que le jeu a écrit.
         tmux_->Ligne("echo bilan-fait-$((" + numero + "))");
         ASSERT_TRUE(tmux_->AttendreTexte("\nbilan-fait-" + numero)) << tmux_->DernierEcran();
-        EXPECT_EQ(Lire(racine_ / "statut"), std::to_string(statut) + "\n");
-        EXPECT_EQ(Lire(racine_ / "apres"), Lire(racine_ / "avant")) << "stty -g a changé";
-        EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
+        VerifierTerminalRendu(statut);
     }
 
     int bilans_ = 0;
