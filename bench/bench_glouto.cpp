@@ -7,8 +7,8 @@
 // sur un couloir qui passe d'un bord à l'autre : une partie dure aussi
 // longtemps qu'on veut.
 #include "bench/dessin_naif.h"
-#include "console/partie.h"
 #include "fantomes/fantomes.h"
+#include "jeu/partie.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // operator<<, un vidage par ligne) sur les flux standard tels quels, sans la
 // couche terminal : c'est le point de comparaison des mesures de bench/.
 #include "bench/dessin_naif.h"
-#include "console/partie.h"
+#include "jeu/partie.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -152,3 +152,13 @@ const JeuDeCaracteres& JeuDuTerminal()
     static const JeuDeCaracteres jeu = ChoisirJeu();
     return jeu;
 }
+
+std::string VersLocale(std::string_view texte)
+{
+    const JeuDeCaracteres& jeu = JeuDuTerminal();
+    std::string converti;
+    for (const char c : texte) {
+        converti += jeu.octets[static_cast<unsigned char>(c)];
+    }
+    return converti;
+}

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 // Couleur d'une case du plateau : les murs sont toutes les cases qui font
 // obstacle, sauf les deux générateurs ; ceux-ci, les pastilles et le vide
@@ -51,3 +52,7 @@ std::string EncoderUtf8(char32_t c);
 // bibliothèque C change : la locale globale de C++ reste la locale classique. Rend la table à
 // utiliser.
 const JeuDeCaracteres& JeuDuTerminal();
+
+// Un texte Windows-1252 dans le jeu de caractères de la locale, pour ce qui
+// ne passe pas par les flux de la console (glouto -s).
+std::string VersLocale(std::string_view texte);

@@ -6,6 +6,7 @@
 #include "console/touches.h"
 #include "console/zone_texte.h"
 #include "plateau/carte.h"
+#include "systeme/ecriture.h"
 
 #include <algorithm>
 #include <array>
@@ -281,14 +282,7 @@ void RendreTerminal()
         // curses a déjà tout envoyé (chaque envoi part en entier) : écrits
         // directement, ces octets passent avant ceux de endwin.
         const std::string zone = ZoneEntiere(LignesDuTerminal());
-        std::size_t ecrits = 0;
-        while (ecrits < zone.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, zone.data() + ecrits, zone.size() - ecrits);
-            if (n <= 0 && errno != EINTR) {
-                break;
-            }
-            ecrits += n > 0 ? static_cast<std::size_t>(n) : 0;
-        }
+        EcrireTout(STDOUT_FILENO, zone);
         endwin();
     });
 }

@@ -1,24 +1,10 @@
 #include "console/ligne.h"
 
+#include "systeme/ecriture.h"
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
-
-bool EcrireTout(int fd, std::string_view octets)
-{
-    std::size_t fait = 0;
-    while (fait < octets.size()) {
-        const ssize_t n = ::write(fd, octets.data() + fait, octets.size() - fait);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        fait += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 TamponSortie::TamponSortie(int fd, const JeuDeCaracteres* jeu, bool differe, TamponSortie* devant)
     : fd_(fd), jeu_(jeu), differe_(differe), devant_(devant)

@@ -18,10 +18,6 @@
 #include <string>
 #include <string_view>
 
-// Écrit tous les octets sur le descripteur, même en plusieurs fois (écriture
-// partielle, signal) ; faux si le système refuse.
-bool EcrireTout(int fd, std::string_view octets);
-
 // Tampon de sortie vers un descripteur, converti par `jeu` s'il est donné.
 // Les octets s'accumulent et partent d'une seule écriture quand Emettre() est
 // appelée. Deux usages :

@@ -1,6 +1,7 @@
 #include "console/secours.h"
 
 #include "console/signaux.h"
+#include "systeme/ecriture.h"
 
 #include <algorithm>
 #include <array>
@@ -51,17 +52,7 @@ void RendreTerminal()
     const pid_t groupe = ::tcgetpgrp(terminal);
     if (groupe == ::getpgrp() || (groupe < 0 && errno == ENOTTY)) {
         const Octets& zone = zones[static_cast<std::size_t>(zoneLue)];
-        std::size_t ecrits = 0;
-        while (ecrits < zone.taille) {
-            const ssize_t n = ::write(terminal, zone.octets.data() + ecrits, zone.taille - ecrits);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            ecrits += static_cast<std::size_t>(n);
-        }
+        EcrireTout(terminal, {zone.octets.data(), zone.taille});
         // Sans attendre que la sortie s'écoule : un terminal arrêté (Ctrl-S)
         // bloquerait le programme ici pour toujours.
         ::tcsetattr(terminal, TCSANOW, &modesAvant);

@@ -9,7 +9,7 @@
 // Glouto et les fantômes sur des cases où ils ont le droit d'être).
 #include "commun.h"
 
-#include "console/partie.h"
+#include "jeu/partie.h"
 
 #include <iostream>
 #include <sstream>

@@ -93,7 +93,7 @@ import sys
 from debian import copyright
 with open(sys.argv[1], encoding="utf-8") as f:
     c = copyright.Copyright(f, strict=True)
-paragraphe = c.find_files_paragraph("console/main.cpp")
+paragraphe = c.find_files_paragraph("jeu/main.cpp")
 assert paragraphe is not None, "aucun paragraphe Files: pour les sources"
 nom = paragraphe.license.synopsis
 assert nom == "Expat", f"licence {nom}, Expat attendue"

@@ -1,7 +1,5 @@
 #include "scores/affichage.h"
 
-#include "console/caracteres.h"
-
 #include <cstdio>
 #include <ctime>
 
@@ -87,14 +85,4 @@ std::string TexteDesTables(const std::vector<Score>& parties)
         debut = fin;
     }
     return texte;
-}
-
-std::string VersLocale(std::string_view texte)
-{
-    const JeuDeCaracteres& jeu = JeuDuTerminal();
-    std::string converti;
-    for (const char c : texte) {
-        converti += jeu.octets[static_cast<unsigned char>(c)];
-    }
-    return converti;
 }

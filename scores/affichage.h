@@ -1,6 +1,5 @@
 // Les tables telles que le joueur les lit. Les textes sont en Windows-1252,
-// comme tous ceux du jeu ; VersLocale les convertit pour une sortie qui ne
-// passe pas par la couche terminal (glouto -s).
+// comme tous ceux du jeu ; la console les convertit (VersLocale).
 #pragma once
 
 #include "scores/score.h"
@@ -23,6 +22,3 @@ std::string TexteNonEnregistre(const std::string& raison);
 // par niveau), son nom et son empreinte, puis sa table ; un message quand
 // il n'y a aucune partie.
 std::string TexteDesTables(const std::vector<Score>& parties);
-
-// Un texte Windows-1252 dans le jeu de caractères de la locale.
-std::string VersLocale(std::string_view texte);

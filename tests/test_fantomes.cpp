@@ -1,5 +1,5 @@
-#include "console/partie.h"
 #include "fantomes/fantomes.h"
+#include "jeu/partie.h"
 #include "outils.h"
 
 #include <gtest/gtest.h>

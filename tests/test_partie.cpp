@@ -1,4 +1,4 @@
-#include "console/partie.h"
+#include "jeu/partie.h"
 #include "outils.h"
 
 #include <gtest/gtest.h>

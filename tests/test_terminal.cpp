@@ -1,6 +1,6 @@
 #include "console/caracteres.h"
-#include "console/partie.h"
 #include "console/terminal.h"
+#include "jeu/partie.h"
 #include "outils.h"
 
 #include <gtest/gtest.h>

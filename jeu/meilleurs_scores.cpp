@@ -1,8 +1,9 @@
-#include "scores/scores.h"
+#include "jeu/meilleurs_scores.h"
 
-#include "console/ligne.h"
+#include "console/caracteres.h"
 #include "scores/affichage.h"
 #include "scores/emplacement.h"
+#include "systeme/ecriture.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Glouto : le point d'entrée.
 #include "commande/commande.h"
-#include "console/partie.h"
 #include "console/terminal.h"
+#include "jeu/meilleurs_scores.h"
+#include "jeu/partie.h"
 #include "scores/emplacement.h"
-#include "scores/scores.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "console/partie.h"
+#include "jeu/partie.h"
 
 #include "console/terminal.h"
 #include "fantomes/fantomes.h"
