@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -131,23 +132,38 @@ Case ObtenirCase(const Carte& carte, Position p)
 std::int32_t CompterCases(const Carte& carte, Case c)
 {
     // Appelé à chaque pastille mangée : la grille est parcourue d'un bloc,
-    // telle qu'elle est rangée en mémoire, par paquets de 16 octets que le
-    // compilateur compare d'un coup, sans passer par ObtenirCase (toutes les
-    // cases sont sur la grille).
+    // telle qu'elle est rangée en mémoire, huit octets à la fois, sans passer
+    // par ObtenirCase (toutes les cases sont sur la grille). Dans un mot, les
+    // octets égaux à c deviennent nuls après le ou exclusif ; le calcul
+    // de `nuls` met à 1 le bit de poids fort de chaque octet nul, et de lui
+    // seul (aucune retenue ne passe d'un octet à l'autre). Chaque octet de
+    // `compte` additionne ses 1 sur les 204 mots de la grille (moins de 256) ;
+    // les huit sommes sont additionnées à la fin. Les tests comparent ce
+    // comptage à un simple parcours, à chaque niveau d'optimisation.
     static_assert(sizeof(Grille) == std::size_t{LARGEUR} * HAUTEUR);
-    constexpr std::size_t PAQUET = 16;
-    const auto* octets = reinterpret_cast<const Case*>(&carte.grille);
-    std::int32_t n = 0;
-    std::size_t i = 0;
-    for (; i + PAQUET <= sizeof(Grille); i += PAQUET) {
-        unsigned char dansPaquet = 0;
-        for (std::size_t j = 0; j < PAQUET; ++j) {
-            dansPaquet += octets[i + j] == c ? 1 : 0;
-        }
-        n += dansPaquet;
+    using Mot = std::uint64_t;
+    constexpr std::size_t MOTS = sizeof(Grille) / sizeof(Mot);
+    static_assert(MOTS < 256, "les sommes par octet de `compte` déborderaient");
+    constexpr Mot UNS = 0x0101010101010101U;
+    constexpr Mot BAS = 0x7F7F7F7F7F7F7F7FU;
+    constexpr Mot PAIRS = 0x00FF00FF00FF00FFU;
+    constexpr Mot SEIZE = 0x0001000100010001U;
+    const auto* octets = reinterpret_cast<const unsigned char*>(&carte.grille);
+    const auto cherche = static_cast<unsigned char>(c);
+    const Mot motif = UNS * cherche;
+    Mot compte = 0;
+    for (std::size_t i = 0; i < MOTS; ++i) {
+        Mot mot = 0;
+        std::memcpy(&mot, octets + i * sizeof(Mot), sizeof mot);
+        mot ^= motif;
+        const Mot nuls = ~(((mot & BAS) + BAS) | mot | BAS);
+        compte += nuls >> 7;
     }
-    for (; i < sizeof(Grille); ++i) {
-        n += octets[i] == c ? 1 : 0;
+    // Les huit sommes d'octets, deux à deux sur 16 bits, puis ensemble.
+    compte = (compte & PAIRS) + ((compte >> 8) & PAIRS);
+    auto n = static_cast<std::int32_t>((compte * SEIZE) >> 48);
+    for (std::size_t i = MOTS * sizeof(Mot); i < sizeof(Grille); ++i) {
+        n += octets[i] == cherche ? 1 : 0;
     }
     return n;
 }

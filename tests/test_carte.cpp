@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -176,6 +178,38 @@ TEST(Carte, CasesHorsGrilleEtRecherches)
     EXPECT_EQ(TrouverCase(carte, PASTILLE), Position(0, 2)); // la dernière dans l'ordre de lecture
     EXPECT_EQ(TrouverCase(carte, '#'), POSITION_INVALIDE);
     EXPECT_EQ(PositionGlouto(carte), Position(0, 0));
+}
+
+// Le comptage des cases, parcouru huit octets à la fois, donne ce que donne
+// un simple parcours de la grille, quelles que soient les cases et l'octet
+// cherché (octets au-delà de 127 compris, grille pleine ou vide de l'octet) :
+// le propre de ce test est de tourner à chaque niveau d'optimisation que
+// l'intégration continue construit (g++ 12 a déjà mal compilé une version
+// précédente à -O3).
+TEST(Carte, CompterCasesCommeUnSimpleParcours)
+{
+    std::mt19937 hasard(20261212);
+    for (int essai = 0; essai < 5000; ++essai) {
+        Carte carte;
+        // Peu de valeurs différentes sur certaines grilles, toutes sur d'autres.
+        const unsigned valeurs = 1 + hasard() % (essai % 2 == 0 ? 3 : 256);
+        const auto octet = [&] { return static_cast<Case>(hasard() % valeurs + (essai % 7) * 30); };
+        for (Rangee& rangee : carte.grille) {
+            for (Case& c : rangee) {
+                c = octet();
+            }
+        }
+        const Case cherchee =
+            essai % 3 == 0 ? carte.grille[hasard() % HAUTEUR][hasard() % LARGEUR] : octet();
+        std::int32_t attendu = 0;
+        for (const Rangee& rangee : carte.grille) {
+            attendu +=
+                static_cast<std::int32_t>(std::count(rangee.begin(), rangee.end(), cherchee));
+        }
+        ASSERT_EQ(CompterCases(carte, cherchee), attendu)
+            << "essai " << essai << ", octet "
+            << static_cast<int>(static_cast<unsigned char>(cherchee));
+    }
 }
 
 TEST(Carte, DeplacementsDeGlouto)
