@@ -156,4 +156,16 @@ BENCHMARK(BM_ChargerCarte);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Les mesures disent de quelle construction elles viennent : une Release
+// (-O3) et la construction par défaut (-O2) ne donnent pas les mêmes temps.
+int main(int argc, char** argv)
+{
+    benchmark::AddCustomContext("construction", GLOUTO_CONSTRUCTION);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -15,13 +15,16 @@
 # tourne en rond vers l'est ; les fantômes courent dans un labyrinthe fermé qui
 # ne le rejoint jamais. La partie dure donc exactement le nombre de tours voulu.
 #
-# Usage : bench/mesurer.sh [répertoire de construction]   (défaut : build-mesure)
+# Usage : bench/mesurer.sh [répertoire de construction] [type de construction]
+#   (défauts : build-mesure, RelWithDebInfo, la construction par défaut ;
+#    bench/mesurer.sh build-mesure-release Release mesure la Release, -O3)
 # Il faut cmake, g++, python3, strace, valgrind et Google Benchmark
 # (paquets Debian cmake g++ python3 strace valgrind libbenchmark-dev).
 set -euo pipefail
 
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 construction="${1:-$racine/build-mesure}"
+type="${2:-RelWithDebInfo}"
 TOURS_LONGS=20000
 TOURS_COURTS=2000
 
@@ -36,7 +39,9 @@ generateur=()
 command -v ninja >/dev/null && generateur=(-G Ninja)
 if [ ! -f "$construction/CMakeCache.txt" ]; then
     cmake -S "$racine" -B "$construction" "${generateur[@]}" -DGLOUTO_TESTS=OFF \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        -DCMAKE_BUILD_TYPE="$type" >/dev/null
+else
+    cmake "$construction" -DCMAKE_BUILD_TYPE="$type" >/dev/null
 fi
 cmake --build "$construction" --target glouto glouto_naif >/dev/null || {
     echo "construction impossible (Google Benchmark est-il installé ? paquet libbenchmark-dev)" >&2
@@ -150,13 +155,15 @@ for p in glouto naif; do
 done
 
 processeur=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+compilateur=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$construction/CMakeCache.txt")
 python3 - "$processeur, $(nproc) cœur(s), $(date -u '+%Y-%m-%d')" \
+    "$type, $("$compilateur" --version | head -1)" \
     "${tps[glouto]}" "${tps[naif]}" "${au_pas[glouto]}" "${au_pas[naif]}" \
     "${avance[glouto]}" "${avance[naif]}" "${instr[glouto]}" "${instr[naif]}" \
     "${total[glouto]}" "${total[naif]}" "$octets_terminal" "$ecritures_terminal" \
     "$premier_ecran" "$octets_max" "$TOURS_LONGS" "$TOURS_COURTS" <<'FIN'
 import sys
-machine, *v, longs, courts = sys.argv[1:]
+machine, construction, *v, longs, courts = sys.argv[1:]
 lignes = [
     (f"tours par seconde ({longs} tours, sortie vers /dev/null)", v[0], v[1]),
     ("écritures par tour, joueur qui attend chaque écran", v[2], v[3]),
@@ -169,6 +176,7 @@ lignes = [
     ("terminal 80×24 : octets du plus gros déplacement", v[13], "-"),
 ]
 print(f"Machine : {machine}")
+print(f"Construction : {construction}")
 print(f"{'':58} {'glouto':>14} {'dessin direct':>14}")
 for titre, a, b in lignes:
     print(f"{titre:58} {a:>14} {b:>14}")
