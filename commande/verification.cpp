@@ -81,7 +81,14 @@ std::string TexteCase(const Lecture& l, Position p)
 // Un lieu dans une liste : « (ligne, colonne) ».
 std::string Court(Lieu lieu)
 {
-    return "(" + std::to_string(lieu.ligne) + ", " + std::to_string(lieu.colonne) + ")";
+    // Construit par ajouts : g++ 12 à -O3 voit un faux chevauchement
+    // (-Wrestrict) dans "(" + std::to_string(…).
+    std::string texte = "(";
+    texte += std::to_string(lieu.ligne);
+    texte += ", ";
+    texte += std::to_string(lieu.colonne);
+    texte += ')';
+    return texte;
 }
 
 // Les lieux d'une liste sont écrits (ligne, colonne).
