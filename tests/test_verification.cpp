@@ -217,7 +217,7 @@ TEST(Verification, FichierIllisible)
 {
     std::ostringstream rapport;
     EXPECT_FALSE(VerifierFichier("/nulle/part.map", rapport));
-    EXPECT_EQ(rapport.str(), "/nulle/part.map : illisible (No such file or directory)\n");
+    EXPECT_EQ(rapport.str(), "/nulle/part.map : illisible (fichier ou dossier absent)\n");
 }
 
 // Seuls les NiveauN-ANSI.map comptent, rangés par numéro (10 après 2).
