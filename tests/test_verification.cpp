@@ -86,7 +86,8 @@ TEST(Verification, NiveauxSains)
     const std::string sansFin = lf.substr(0, lf.size() - 1);
     for (const std::string& octets :
          {lf, crlf, lf + "\n\n", crlf + "\r\n", lf + "\x1a", crlf + "\x1a",
-          crlf + "\x1a" + "PPFF\x01\r\0\n", sansFin, sansFin + "\x1a", crlf + "\n\x1a"}) {
+          crlf + "\x1a" + std::string("PPFF\x01\r\0\n", 8), sansFin, sansFin + "\x1a",
+          crlf + "\n\x1a"}) {
         const Rapport r = Verifier(octets);
         EXPECT_TRUE(r.sain) << testing::PrintToString(octets.substr(octets.size() - 8));
         EXPECT_EQ(r.texte, "essai.map : rien \xE0 signaler, 14 pastilles\n");
