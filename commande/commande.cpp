@@ -65,6 +65,17 @@ std::string Combien(const std::vector<NiveauLivre>& niveaux)
            std::to_string(niveaux.back().numero);
 }
 
+// Un niveau à jouer, livré ou donné par le joueur : il doit au moins se lire.
+Lancement NiveauLisible(const std::string& chemin)
+{
+    const std::string probleme = ProblemeDeLecture(chemin);
+    if (!probleme.empty()) {
+        Erreur("impossible de lire \xAB " + chemin + " \xBB : " + probleme);
+        return Fin(STATUT_ECHEC);
+    }
+    return {true, chemin, 0};
+}
+
 // -n N : le fichier du niveau livré N.
 Lancement NiveauNumero(const std::string& texte)
 {
@@ -80,21 +91,11 @@ Lancement NiveauNumero(const std::string& texte)
         Erreur("pas de niveau \xAB " + texte + " \xBB : " + Combien(niveaux));
         return Fin(STATUT_ECHEC);
     }
-    return {true, niveau->chemin, 0};
+    return NiveauLisible(niveau->chemin);
 }
 
-// FICHIER : le joueur donne son niveau ; il doit au moins se lire.
-Lancement NiveauDuJoueur(const std::string& chemin)
-{
-    const std::string probleme = ProblemeDeLecture(chemin);
-    if (!probleme.empty()) {
-        Erreur("impossible de lire \xAB " + chemin + " \xBB : " + probleme);
-        return Fin(STATUT_ECHEC);
-    }
-    return {true, chemin, 0};
-}
-
-// -l : une ligne par niveau livré, son numéro, son fichier, ses pastilles.
+// -l : une ligne par niveau livré, son numéro, son fichier, ses pastilles ;
+// un niveau illisible y est dit, avec sa raison, et fait échouer la liste.
 Lancement Lister()
 {
     const std::vector<NiveauLivre> niveaux = NiveauxLivres();
@@ -102,17 +103,25 @@ Lancement Lister()
         Erreur("aucun niveau n'est install\xE9");
         return Fin(STATUT_ECHEC);
     }
+    bool lisibles = true;
     for (const NiveauLivre& niveau : niveaux) {
         std::cout << niveau.numero << "  " << niveau.chemin << "  ";
-        if (!ProblemeDeLecture(niveau.chemin).empty()) {
-            std::cout << "illisible\n";
+        const std::string probleme = ProblemeDeLecture(niveau.chemin);
+        if (!probleme.empty()) {
+            std::cout << "illisible (" << probleme << ")\n";
+            lisibles = false;
             continue;
         }
         const Carte carte = LireCarte(niveau.chemin);
+        if (!carte.valide) {
+            std::cout << "illisible (erreur de lecture)\n";
+            lisibles = false;
+            continue;
+        }
         const std::int32_t pastilles = CompterCases(carte, PASTILLE);
         std::cout << pastilles << (pastilles == 1 ? " pastille\n" : " pastilles\n");
     }
-    return Fin(0);
+    return Fin(lisibles ? 0 : STATUT_ECHEC);
 }
 
 // --verifier FICHIER... : un rapport par fichier.
@@ -156,7 +165,7 @@ Lancement PreparerLancement(int argc, char* argv[])
         if (options.niveau) {
             tables = NiveauNumero(*options.niveau);
         } else if (!options.fichiers.empty()) {
-            tables = NiveauDuJoueur(options.fichiers.front());
+            tables = NiveauLisible(options.fichiers.front());
         }
         if (!tables.jouer) {
             return tables;
@@ -169,7 +178,7 @@ Lancement PreparerLancement(int argc, char* argv[])
         return NiveauNumero(*options.niveau);
     }
     if (!options.fichiers.empty()) {
-        return NiveauDuJoueur(options.fichiers.front());
+        return NiveauLisible(options.fichiers.front());
     }
     return {true, NOM_FICHIER_CARTE, 0};
 }

@@ -1,9 +1,10 @@
 #include "commande/niveaux.h"
 
+#include "systeme/erreurs.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
@@ -98,10 +99,10 @@ std::string ProblemeDeLecture(const std::string& chemin)
     // O_NONBLOCK : ouvrir un tube nommé n'attend pas son écrivain.
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return std::strerror(errno);
+        return TexteErreur(errno);
     }
     struct stat etat {};
     const bool dossier = ::fstat(fd, &etat) == 0 && S_ISDIR(etat.st_mode);
     ::close(fd);
-    return dossier ? std::strerror(EISDIR) : std::string();
+    return dossier ? TexteErreur(EISDIR) : std::string();
 }

@@ -25,7 +25,7 @@ std::vector<NiveauLivre> NiveauxLivres();
 // Le niveau livré numéro `numero` ; nullptr s'il n'y en a pas.
 const NiveauLivre* TrouverNiveau(const std::vector<NiveauLivre>& niveaux, int numero);
 
-// Pourquoi le fichier ne peut pas être lu comme un niveau (le texte de
-// strerror) ; une chaîne vide s'il s'ouvre en lecture. Un tube nommé n'est pas
+// Pourquoi le fichier ne peut pas être lu comme un niveau (en français,
+// TexteErreur) ; une chaîne vide s'il s'ouvre en lecture. Un tube nommé n'est pas
 // attendu : il s'ouvre sans bloquer.
 std::string ProblemeDeLecture(const std::string& chemin);

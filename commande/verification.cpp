@@ -24,7 +24,6 @@ constexpr std::size_t TAILLE_EXAMINEE = std::size_t{4} << 20;
 // Positions montrées au plus dans une liste : un rapport tient sur un écran.
 constexpr std::size_t MONTRES = 4;
 constexpr std::size_t NULLE_PART = std::numeric_limits<std::size_t>::max();
-constexpr char FIN_TEXTE = 26;
 
 // Des octets en mémoire lus comme un fichier ; dit combien ont été consommés.
 class TamponOctets : public std::streambuf {
@@ -51,7 +50,7 @@ struct Lecture {
     std::array<std::size_t, NB_CASES> origine{}; // octet de chaque case (NULLE_PART : vide)
     std::size_t cases = 0;                       // cases remplies par le fichier
     std::size_t ignore = NULLE_PART;             // premier octet laissé au-delà des 1638 cases
-    std::size_t fin = 0;                         // où la lecture s'est arrêtée
+    std::size_t arret = NULLE_PART;              // l'octet 26 qui a arrêté la lecture avant
     std::vector<std::size_t> debutsDeLigne{0};   // premier octet de chaque ligne
 };
 
@@ -115,7 +114,7 @@ std::string Liste(const std::vector<std::string>& elements)
 }
 
 // Lit les octets avec le chargeur du jeu : la grille par RemplirGrille, et,
-// par LireCaractere dans le même ordre, l'octet d'où vient chaque case.
+// par LireCase dans le même ordre, l'octet d'où vient chaque case.
 Lecture Lire(const std::string& octets)
 {
     Lecture l;
@@ -131,20 +130,21 @@ Lecture Lire(const std::string& octets)
     std::istream flux(&tampon);
     l.origine.fill(NULLE_PART);
     for (std::size_t i = 0; i < NB_CASES; ++i) {
-        const char c = LireCaractere(flux);
-        if (c == 0 && flux.eof()) {
+        const CaseLue lue = LireCase(flux);
+        if (lue.sorte == SorteOctet::FIN) {
+            if (lue.octet >= 0) {
+                l.arret = tampon.Lus() - 1;
+            }
             break;
         }
         l.origine[i] = tampon.Lus() - 1;
         ++l.cases;
     }
-    if (l.cases == NB_CASES) {
-        const char c = LireCaractere(flux);
-        if (c != 0 || !flux.eof()) {
-            l.ignore = tampon.Lus() - 1;
-        }
+    // Le jeu ne lit rien après sa dernière case : ce qui la suit, sauts de
+    // ligne et fin de texte mis à part, est ignoré.
+    if (l.cases == NB_CASES && LireCase(flux).sorte != SorteOctet::FIN) {
+        l.ignore = tampon.Lus() - 1;
     }
-    l.fin = l.ignore != NULLE_PART ? l.ignore : tampon.Lus();
 
     for (std::size_t i = 0; i < octets.size(); ++i) {
         if (octets[i] == '\n') {
@@ -154,27 +154,89 @@ Lecture Lire(const std::string& octets)
     return l;
 }
 
-// Les lignes du fichier, jusqu'à l'octet 26 s'il y en a un, les lignes vides
-// de la fin mises à part : le nombre de cases de chacune (un CR juste avant
-// le saut de ligne n'en est pas une).
+// L'octet qui suit `i` dans `octets`, -1 à la fin.
+int Suivant(const std::string& octets, std::size_t i)
+{
+    return i + 1 < octets.size() ? static_cast<unsigned char>(octets[i + 1]) : -1;
+}
+
+// Les lignes du fichier, jusqu'à la fin de sa lecture (l'octet 26 s'il y en a
+// un), les lignes vides de la fin mises à part : le nombre de cases de
+// chacune, selon les règles du chargeur (un CR juste avant le saut de ligne
+// n'en est pas une).
 std::vector<std::size_t> CasesParLigne(const std::string& octets)
 {
-    const std::size_t fin = std::min(octets.find(FIN_TEXTE), octets.size());
-    std::vector<std::size_t> lignes;
-    std::size_t debut = 0;
-    while (debut < fin) {
-        const std::size_t saut = std::min(octets.find('\n', debut), fin);
-        std::size_t cases = saut - debut;
-        if (saut < fin && cases > 0 && octets[saut - 1] == '\r') {
-            --cases;
+    std::vector<std::size_t> lignes{0};
+    for (std::size_t i = 0; i < octets.size(); ++i) {
+        const auto octet = static_cast<unsigned char>(octets[i]);
+        const SorteOctet sorte = ClasserOctet(octet, Suivant(octets, i));
+        if (sorte == SorteOctet::FIN) {
+            break;
         }
-        lignes.push_back(cases);
-        debut = saut + 1;
+        if (octet == '\n') {
+            lignes.push_back(0);
+        } else if (sorte != SorteOctet::SAUT_DE_LIGNE) {
+            ++lignes.back();
+        }
     }
     while (!lignes.empty() && lignes.back() == 0) {
         lignes.pop_back();
     }
     return lignes;
+}
+
+// Les cases qui ne sont pas ce qu'elles semblent dans un éditeur : chaque
+// octet dit par ce que le jeu en fait (case laissée vide, mur, case
+// praticable dessinée comme un fantôme ou comme Glouto).
+void VerifierOctetsDesCases(const std::string& octets, const Lecture& l,
+                            std::vector<std::string>& problemes)
+{
+    std::vector<std::string> nuls;
+    std::vector<std::string> retours;
+    std::vector<std::string> fantomes;
+    std::vector<std::string> gloutos;
+    std::vector<std::string> murs;
+    for (std::size_t i = 0; i < l.cases; ++i) {
+        const std::size_t o = l.origine[i];
+        const auto octet = static_cast<unsigned char>(octets[o]);
+        const Case contenu = l.carte.grille[i / LARGEUR][i % LARGEUR];
+        const std::string lieu = Court(LieuDe(l, o));
+        if (ClasserOctet(octet, Suivant(octets, o)) == SorteOctet::CASE_VIDE) {
+            nuls.push_back(lieu);
+        } else if (contenu == SYMBOLE_FANTOME) {
+            fantomes.push_back(lieu);
+        } else if (contenu == SYMBOLE_GLOUTO) {
+            gloutos.push_back(lieu);
+        } else if (octet == '\r') {
+            retours.push_back(lieu);
+        } else if ((octet < ' ' || octet == 127) && EstObstacle(contenu)) {
+            murs.push_back(lieu + " octet " + std::to_string(octet));
+        }
+    }
+    if (!nuls.empty()) {
+        problemes.push_back(Nombre(nuls.size(), "octet nul", "octets nuls") +
+                            ", des cases laiss\xE9"
+                            "es vides" +
+                            EN_LIEUX + Liste(nuls));
+    }
+    if (!fantomes.empty()) {
+        problemes.push_back(Nombre(fantomes.size(), "octet 1", "octets 1") +
+                            ", des cases praticables que le jeu dessine comme un fant\xF4me" +
+                            EN_LIEUX + Liste(fantomes));
+    }
+    if (!gloutos.empty()) {
+        problemes.push_back(Nombre(gloutos.size(), "octet 2", "octets 2") +
+                            ", des cases praticables que le jeu dessine comme Glouto" + EN_LIEUX +
+                            Liste(gloutos));
+    }
+    if (!retours.empty()) {
+        problemes.push_back(Nombre(retours.size(), "CR seul", "CR seuls") +
+                            " sans saut de ligne apr\xE8s, des murs" + EN_LIEUX + Liste(retours));
+    }
+    if (!murs.empty()) {
+        problemes.push_back(Nombre(murs.size(), "octet de contr\xF4le", "octets de contr\xF4le") +
+                            ", des murs" + EN_LIEUX + Liste(murs));
+    }
 }
 
 // La forme du fichier : lignes, cases, octets que le chargeur traite à part.
@@ -229,41 +291,11 @@ void VerifierForme(const std::string& octets, const Lecture& l, bool tronque,
                                "e");
     }
 
-    // Les octets lus que le chargeur traite à part, jusqu'où il s'arrête.
-    std::vector<std::string> nuls;
-    std::vector<std::string> retours;
-    std::vector<std::string> controles;
-    for (std::size_t i = 0; i < l.fin && i < octets.size(); ++i) {
-        const auto octet = static_cast<unsigned char>(octets[i]);
-        const Lieu lieu = LieuDe(l, i);
-        if (octet == FIN_TEXTE && l.cases < NB_CASES) {
-            problemes.push_back("octet 26 (Ctrl-Z) " + Texte(lieu) +
-                                " : le jeu arr\xEAte l\xE0 sa lecture");
-        } else if (octet == 0) {
-            nuls.push_back(Court(lieu));
-        } else if (octet == '\r') {
-            if (i + 1 >= octets.size() || octets[i + 1] != '\n') {
-                retours.push_back(Court(lieu));
-            }
-        } else if ((octet < ' ' && octet != '\n') || octet == 127) {
-            controles.push_back(Court(lieu) + " octet " + std::to_string(octet));
-        }
+    if (l.arret != NULLE_PART) {
+        problemes.push_back("octet 26 (Ctrl-Z) " + Texte(LieuDe(l, l.arret)) +
+                            " : le jeu arr\xEAte l\xE0 sa lecture");
     }
-    if (!nuls.empty()) {
-        problemes.push_back(Nombre(nuls.size(), "octet nul", "octets nuls") +
-                            ", des cases laiss\xE9"
-                            "es vides" +
-                            EN_LIEUX + Liste(nuls));
-    }
-    if (!retours.empty()) {
-        problemes.push_back(Nombre(retours.size(), "CR seul", "CR seuls") +
-                            " sans saut de ligne apr\xE8s, des murs" + EN_LIEUX + Liste(retours));
-    }
-    if (!controles.empty()) {
-        problemes.push_back(
-            Nombre(controles.size(), "octet de contr\xF4le", "octets de contr\xF4le") +
-            ", des murs" + EN_LIEUX + Liste(controles));
-    }
+    VerifierOctetsDesCases(octets, l, problemes);
 }
 
 // Les positions de la grille où se trouve `c`, dans l'ordre de lecture.

@@ -61,6 +61,7 @@ struct Etat {
     std::string entree;      // les octets reçus du clavier, pas encore joués
     std::size_t luDansEntree = 0;
     bool delaiEcoule = false; // plus rien n'est venu compléter la touche commencée
+    EtatTouches touches;      // le découpage des touches, d'une lecture à l'autre
     int curseurLigne = 0;     // le curseur au dernier texte posé
     int curseurColonne = 0;
 };
@@ -509,10 +510,13 @@ int EcranLireOctet()
         // Les touches déjà reçues se jouent d'abord, sans rien dessiner.
         const std::string_view recu = std::string_view(etat.entree).substr(etat.luDansEntree);
         if (!recu.empty()) {
-            const Touche touche = DecouperTouche(recu, etat.utf8, etat.delaiEcoule);
+            const Touche touche = DecouperTouche(etat.touches, recu, etat.utf8, etat.delaiEcoule);
             if (touche.longueur > 0) {
                 etat.luDansEntree += touche.longueur;
                 etat.delaiEcoule = false;
+                if (touche.octet == TOUCHE_AUCUNE) {
+                    continue;
+                }
                 if (touche.octet == TOUCHE_REDESSINER) {
                     clearok(curscr, TRUE);
                     continue;
@@ -539,8 +543,12 @@ int EcranLireOctet()
         // Plus rien à jouer : l'écran montre enfin où en est la partie, puis
         // attend la suite d'une touche commencée, ou la touche suivante.
         Envoyer();
-        if (!AttendreClavier(recu.empty() ? -1 : DELAI_SEQUENCE)) {
+        const bool commencee = !recu.empty() || etat.touches.resteDeSequence;
+        if (!AttendreClavier(commencee ? DELAI_SEQUENCE : -1)) {
             etat.delaiEcoule = true;
+            // La fin d'une séquence trop longue ne viendra plus : ce qui
+            // arrivera est une autre touche.
+            etat.touches.resteDeSequence = false;
         }
     }
 }

@@ -86,29 +86,87 @@ std::size_t LongueurCaractere(std::string_view octets, bool utf8, bool fin)
     return n == 0 ? 1 : static_cast<std::size_t>(n);
 }
 
+bool EstParametre(unsigned char c)
+{
+    return c >= 0x30 && c <= 0x3F;
+}
+
+bool EstIntermediaire(unsigned char c)
+{
+    return c >= 0x20 && c <= 0x2F;
+}
+
+bool EstFinal(unsigned char c)
+{
+    return c >= 0x40 && c <= 0x7E;
+}
+
+unsigned char Octet(std::string_view octets, std::size_t i)
+{
+    return static_cast<unsigned char>(octets[i]);
+}
+
 // ESC [ paramètres (0x30 à 0x3F), intermédiaires (0x20 à 0x2F), final (0x40
 // à 0x7E). Un autre octet coupe la séquence : il commence la touche suivante.
-Touche DecouperCsi(std::string_view octets, bool fin)
+// Plus longue que SEQUENCE_MAX, la séquence est une touche dès ses
+// SEQUENCE_MAX premiers octets, et son reste est sauté (etat).
+Touche DecouperCsi(EtatTouches& etat, std::string_view octets, bool fin)
 {
+    // ESC [ [ A à E : F1 à F5 de la console Linux.
+    if (octets.size() > 2 && octets[2] == '[') {
+        if (octets.size() == 3) {
+            return fin ? Touche{3, OCTET_ILLEGAL} : Touche{};
+        }
+        return {EstFinal(Octet(octets, 3)) ? std::size_t{4} : std::size_t{3}, OCTET_ILLEGAL};
+    }
     const std::size_t taille = std::min(octets.size(), SEQUENCE_MAX);
     std::size_t i = 2;
-    while (i < taille && octets[i] >= 0x30 && octets[i] <= 0x3F) {
+    while (i < taille && EstParametre(Octet(octets, i))) {
         ++i;
     }
-    while (i < taille && octets[i] >= 0x20 && octets[i] <= 0x2F) {
+    // rxvt finit par $ les touches d'édition avec Maj (ESC [ 2 $) : juste
+    // après les paramètres, $ est leur octet final.
+    if (i > 2 && i < taille && octets[i] == '$') {
+        return {i + 1, OCTET_ILLEGAL};
+    }
+    const std::size_t parametres = i;
+    while (i < taille && EstIntermediaire(Octet(octets, i))) {
         ++i;
     }
     if (i == SEQUENCE_MAX) {
+        etat.resteDeSequence = true;
         return {i, OCTET_ILLEGAL};
     }
     if (i == octets.size()) {
         return fin ? Touche{i, OCTET_ILLEGAL} : Touche{};
     }
-    const auto final = static_cast<unsigned char>(octets[i]);
-    if (final >= 0x40 && final <= 0x7E) {
-        return {i + 1, OctetDeFinal(final)};
+    const auto final = Octet(octets, i);
+    if (EstFinal(final)) {
+        // Une flèche n'a pas d'intermédiaires.
+        return {i + 1, i == parametres ? OctetDeFinal(final) : OCTET_ILLEGAL};
     }
     return {i, OCTET_ILLEGAL};
+}
+
+// La suite d'une séquence trop longue : ses paramètres et intermédiaires,
+// puis son octet final, pris sans rien donner ; longueur nulle quand elle est
+// déjà finie par le premier octet.
+Touche SauterResteDeSequence(EtatTouches& etat, std::string_view octets, bool fin)
+{
+    std::size_t i = 0;
+    while (i < octets.size() &&
+           (EstParametre(Octet(octets, i)) || EstIntermediaire(Octet(octets, i)))) {
+        ++i;
+    }
+    if (i < octets.size()) {
+        etat.resteDeSequence = false;
+        if (EstFinal(Octet(octets, i))) {
+            ++i;
+        }
+    } else if (fin) {
+        etat.resteDeSequence = false;
+    }
+    return {i, TOUCHE_AUCUNE};
 }
 
 // ESC O x : les flèches en mode application, l'Entrée du pavé, F1 à F4.
@@ -129,8 +187,14 @@ Touche DecouperSs3(std::string_view octets, bool fin)
 
 } // namespace
 
-Touche DecouperTouche(std::string_view octets, bool utf8, bool fin)
+Touche DecouperTouche(EtatTouches& etat, std::string_view octets, bool utf8, bool fin)
 {
+    if (etat.resteDeSequence) {
+        const Touche reste = SauterResteDeSequence(etat, octets, fin);
+        if (reste.longueur > 0) {
+            return reste;
+        }
+    }
     const auto tete = static_cast<unsigned char>(octets[0]);
     if (tete != ECHAP) {
         const std::size_t n = LongueurCaractere(octets, utf8, fin);
@@ -144,13 +208,18 @@ Touche DecouperTouche(std::string_view octets, bool utf8, bool fin)
     }
     const auto suivant = static_cast<unsigned char>(octets[1]);
     if (suivant == '[') {
-        return DecouperCsi(octets, fin);
+        return DecouperCsi(etat, octets, fin);
     }
     if (suivant == 'O') {
         return DecouperSs3(octets, fin);
     }
+    if (suivant == '\t') {
+        // Maj-Tab de la console Linux (et Alt-Tab) : une seule touche.
+        return {2, OCTET_ILLEGAL};
+    }
     if (suivant < 0x20 || suivant == 0x7F) {
-        // Un ESC suivi d'un octet de contrôle (ESC compris) : deux touches.
+        // Un ESC suivi d'un autre octet de contrôle (ESC compris) : deux
+        // touches, Ctrl-D et Ctrl-L gardent leur rôle.
         return {1, ECHAP};
     }
     // Alt avec une touche : ESC et le caractère qui suit, une seule touche.

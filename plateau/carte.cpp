@@ -11,43 +11,56 @@ const std::string NOM_FICHIER_CARTE = "Niveau1-ANSI.map";
 namespace {
 
 constexpr int FIN_TEXTE = 26; // Ctrl-Z : fin de fichier en mode texte
-
-// Un octet du fichier en mode texte, ou EOF.
-int LireOctetTexte(std::istream& fichier)
-{
-    const int octet = fichier.get();
-    if (octet == FIN_TEXTE) {
-        // Tout ce qui suit est ignoré, comme après la vraie fin du fichier.
-        fichier.setstate(std::ios::eofbit | std::ios::failbit);
-        return std::char_traits<char>::eof();
-    }
-    if (octet == '\r' && fichier.peek() == '\n') {
-        return fichier.get();
-    }
-    return octet;
-}
+constexpr int FIN_FICHIER = std::char_traits<char>::eof();
 
 } // namespace
 
-char LireCaractere(std::istream& fichier)
+SorteOctet ClasserOctet(int octet, int suivant)
 {
-    int octet = LireOctetTexte(fichier);
-    while (octet == '\n') {
-        octet = LireOctetTexte(fichier);
+    switch (octet) {
+    case FIN_FICHIER:
+    case FIN_TEXTE:
+        return SorteOctet::FIN;
+    case '\n':
+        return SorteOctet::SAUT_DE_LIGNE;
+    case '\r':
+        return suivant == '\n' ? SorteOctet::SAUT_DE_LIGNE : SorteOctet::CASE;
+    case 0:
+        return SorteOctet::CASE_VIDE;
+    default:
+        return SorteOctet::CASE;
     }
-    if (octet == std::char_traits<char>::eof()) {
-        return 0;
+}
+
+CaseLue LireCase(std::istream& fichier)
+{
+    for (;;) {
+        const int octet = fichier.get();
+        // Seul un CR a besoin de l'octet qui le suit : il n'est regardé que là.
+        const int suivant = octet == '\r' ? fichier.peek() : FIN_FICHIER;
+        const SorteOctet sorte = ClasserOctet(octet, suivant);
+        if (sorte == SorteOctet::FIN) {
+            // Après l'octet 26, tout ce qui suit est ignoré, comme après la
+            // vraie fin du fichier.
+            fichier.setstate(std::ios::eofbit | std::ios::failbit);
+            return {sorte, octet};
+        }
+        if (sorte != SorteOctet::SAUT_DE_LIGNE) {
+            return {sorte, octet};
+        }
     }
-    return static_cast<char>(octet);
 }
 
 void RemplirGrille(Carte& carte, std::istream& fichier)
 {
     for (Rangee& rangee : carte.grille) {
         for (Case& c : rangee) {
-            const char octet = LireCaractere(fichier);
-            if (octet != 0) {
-                c = octet;
+            const CaseLue lue = LireCase(fichier);
+            if (lue.sorte == SorteOctet::FIN) {
+                return;
+            }
+            if (lue.sorte == SorteOctet::CASE) {
+                c = static_cast<Case>(lue.octet);
             }
         }
     }

@@ -55,9 +55,29 @@ void RemplirGrille(Carte& carte, std::istream& fichier);
 bool VerifierGenerateurs(const Carte& carte);
 void PlacerGlouto(Carte& carte);
 
-// Prochain octet du fichier qui n'est pas un saut de ligne ; 0 en fin de fichier.
-// Le fichier est lu en mode texte : CR LF vaut LF, l'octet 26 termine la lecture.
-char LireCaractere(std::istream& fichier);
+// Ce que le chargeur fait d'un octet du fichier de niveau, lu en mode texte.
+// Ces règles sont les seules : le jeu charge ses niveaux par elles, et le
+// vérificateur de niveaux les suit pour dire ce que le jeu en fera.
+enum class SorteOctet : unsigned char {
+    SAUT_DE_LIGNE, // LF, et CR suivi de LF : ne prend aucune case
+    FIN,           // 26 (Ctrl-Z), ou la fin du fichier : la lecture s'arrête là
+    CASE_VIDE,     // 0 : prend sa case et la laisse vide
+    CASE,          // tout autre octet, un CR seul compris : le contenu de sa case
+};
+
+// La sorte de `octet` (0 à 255, -1 : la fin du fichier), que suit `suivant`
+// dans le fichier (-1 à la fin) ; seul un CR dépend de l'octet qui le suit.
+SorteOctet ClasserOctet(int octet, int suivant);
+
+// Une case lue dans le fichier de niveau.
+struct CaseLue {
+    SorteOctet sorte = SorteOctet::FIN; // CASE ou CASE_VIDE ; FIN : plus de case
+    int octet = -1;                     // l'octet lu (26 pour Ctrl-Z), -1 à la fin du fichier
+};
+
+// La case suivante du fichier, les sauts de ligne sautés. Après FIN, plus
+// rien n'est lu ; au-delà de la dernière case demandée non plus.
+CaseLue LireCase(std::istream& fichier);
 
 // Vérifie les générateurs (quitte avec -1 s'ils sont faux) et place Glouto sur 'P'.
 void InitialiserGlouto(Carte& carte);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,14 +86,36 @@ TEST(FichierCarte, FinPrecoceZeroEtCtrlZ)
     EXPECT_EQ(TexteRangee(Remplir("x\ry\r\r\n"), 0).substr(0, 5), "x\ry\r ");
 }
 
-TEST(FichierCarte, LireCaractereSauteLesSautsDeLigne)
+// Les cases lues une à une : les sauts de ligne sautés, l'octet nul une case
+// vide, le CR seul une case ; après la fin (celle du fichier ou l'octet 26),
+// plus rien.
+TEST(FichierCarte, LireCaseSauteLesSautsDeLigne)
 {
-    std::istringstream fichier("\n\nab\r\n\nc");
-    EXPECT_EQ(LireCaractere(fichier), 'a');
-    EXPECT_EQ(LireCaractere(fichier), 'b');
-    EXPECT_EQ(LireCaractere(fichier), 'c');
-    EXPECT_EQ(LireCaractere(fichier), 0);
-    EXPECT_EQ(LireCaractere(fichier), 0);
+    constexpr auto C = SorteOctet::CASE;
+    constexpr auto V = SorteOctet::CASE_VIDE;
+    constexpr auto F = SorteOctet::FIN;
+    struct Cas {
+        std::string octets;
+        std::vector<std::pair<SorteOctet, int>> cases; // jusqu'à la première FIN
+    };
+    const Cas cas[] = {
+        {"\n\nab\r\n\nc", {{C, 'a'}, {C, 'b'}, {C, 'c'}, {F, -1}}},
+        {std::string("a\0\r\rb\r", 6),
+         {{C, 'a'}, {V, 0}, {C, '\r'}, {C, '\r'}, {C, 'b'}, {C, '\r'}, {F, -1}}},
+        {"a\r\n\x1a"
+         "b",
+         {{C, 'a'}, {F, 26}}},
+        {"\x1a", {{F, 26}}},
+    };
+    for (const Cas& c : cas) {
+        std::istringstream fichier(c.octets);
+        for (const auto& [sorte, octet] : c.cases) {
+            const CaseLue lue = LireCase(fichier);
+            EXPECT_EQ(lue.sorte, sorte) << testing::PrintToString(c.octets);
+            EXPECT_EQ(lue.octet, octet) << testing::PrintToString(c.octets);
+        }
+        EXPECT_EQ(LireCase(fichier).sorte, F) << testing::PrintToString(c.octets);
+    }
 }
 
 TEST(FichierCarte, FichierIllisibleCommeFichierAbsent)

@@ -1,12 +1,20 @@
 // L'écran plein terminal, ses parties sans terminal : ce que donne chaque
-// touche, et le texte sous le plateau (lignes visibles, dernier écran).
+// touche (celles que terminfo décrit comprises), et le texte sous le plateau
+// (lignes visibles, dernier écran).
 #include "console/touches.h"
 #include "console/zone_texte.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
+
+#include <curses.h>
+#include <term.h>
 
 namespace {
 
@@ -56,6 +64,13 @@ TEST(Touches, DecoupageDesOctetsRecus)
         {"\x1B\xC3\xA9", true, false, 3, I}, // Alt-é
         {"\x1B[1\x1B[A", true, false, 3, I}, // coupée par un ESC
         {"\x1B[" + std::string(40, '1'), true, false, SEQUENCE_MAX, I},
+        {"\x1B[1 A", true, false, 5, I},   // un intermédiaire : pas une flèche
+        {"\x1B[[Ae", true, false, 4, I},   // F1 de la console Linux
+        {"\x1B[[Ee", true, false, 4, I},   // F5 : pas un pas vers l'est
+        {"\x1B[[\x1B", true, false, 3, I}, // coupée par un ESC
+        {"\x1B[2$e", true, false, 4, I},   // Maj-Inser de rxvt : le e joue
+        {"\x1B\te", true, false, 2, I},    // Maj-Tab de la console Linux
+        {"\x1B\x04", true, false, 1, 27},  // ESC puis Ctrl-D : deux touches
         // Commencées : la suite est attendue, puis, sans elle, ce qui est là.
         {"\x1B", true, false, 0, 0},
         {"\x1B", true, true, 1, 27},
@@ -63,6 +78,8 @@ TEST(Touches, DecoupageDesOctetsRecus)
         {"\x1BO", true, true, 2, I},
         {"\x1B[1;5", true, false, 0, 0},
         {"\x1B[1;5", true, true, 5, I},
+        {"\x1B[[", true, false, 0, 0},
+        {"\x1B[[", true, true, 3, I},
         {"\x1B\x1B[A", true, false, 1, 27},
         // Hors de l'ASCII : un caractère entier est une touche illégale.
         {"\xC3\xA9q", true, false, 2, I},
@@ -89,10 +106,158 @@ TEST(Touches, DecoupageDesOctetsRecus)
         {"\x1B\xE9", false, false, 2, I},
     };
     for (const Cas& c : cas) {
-        const Touche t = DecouperTouche(c.octets, c.utf8, c.fin);
+        EtatTouches etat;
+        const Touche t = DecouperTouche(etat, c.octets, c.utf8, c.fin);
         EXPECT_EQ(t.longueur, c.longueur) << testing::PrintToString(c.octets) << " " << c.utf8;
         if (c.longueur > 0) {
             EXPECT_EQ(t.octet, c.octet) << testing::PrintToString(c.octets) << " " << c.utf8;
+        }
+    }
+}
+
+// Ce que le jeu reçoit d'octets qui arrivent par morceaux de `morceau`
+// octets, lus comme le fait l'écran : les touches entières de ce qui est
+// reçu, puis, quand plus rien n'arrive (le délai), ce qui reste tel quel.
+// `garde` : le plus d'octets reçus gardés en attendant leur suite.
+std::vector<int> Recu(std::string_view octets, bool utf8, std::size_t morceau = 1 << 20,
+                      std::size_t* garde = nullptr)
+{
+    std::vector<int> touches;
+    EtatTouches etat;
+    std::string attente;
+    const auto jouer = [&](bool fin) {
+        while (!attente.empty()) {
+            const Touche t = DecouperTouche(etat, attente, utf8, fin);
+            if (t.longueur == 0) {
+                return;
+            }
+            if (t.octet != TOUCHE_AUCUNE) {
+                touches.push_back(t.octet);
+            }
+            attente.erase(0, t.longueur);
+        }
+    };
+    for (std::size_t i = 0; i < octets.size(); i += morceau) {
+        attente.append(octets.substr(i, morceau));
+        jouer(false);
+        if (garde != nullptr) {
+            *garde = std::max(*garde, attente.size());
+        }
+    }
+    jouer(true);
+    etat.resteDeSequence = false;
+    return touches;
+}
+
+// Chaque touche spéciale que décrit terminfo pour les terminaux courants (F1
+// à F12, Inser, Suppr, Début, Fin, Page préc. et suiv., Maj-Tab, et ces
+// touches d'édition avec Maj) est un seul choix illégal, jamais un
+// déplacement, et la touche qui la suit est lue telle quelle. Les octets
+// viennent de terminfo lui-même (tigetstr).
+TEST(Touches, ToucheSpecialeDeChaqueTerminal)
+{
+    constexpr int I = OCTET_ILLEGAL;
+    const char* const terminaux[] = {"xterm-256color", "linux",        "screen-256color",
+                                     "tmux-256color",  "rxvt-unicode", "vt220",
+                                     "putty"};
+    const char* const capacites[] = {"kf1",   "kf2",  "kf3",  "kf4",  "kf5",  "kf6",   "kf7",
+                                     "kf8",   "kf9",  "kf10", "kf11", "kf12", "kich1", "kdch1",
+                                     "khome", "kend", "kpp",  "knp",  "kcbt", "kIC",   "kDC",
+                                     "kHOM",  "kEND", "kPRV", "kNXT"};
+    for (const char* terminal : terminaux) {
+        int erreur = 0;
+        if (setupterm(terminal, STDOUT_FILENO, &erreur) != OK) {
+            ADD_FAILURE() << "pas de description terminfo pour " << terminal
+                          << " (paquet Debian ncurses-term)";
+            continue;
+        }
+        int decrites = 0;
+        for (const char* capacite : capacites) {
+            const char* octets = tigetstr(capacite);
+            // tigetstr rend (char*)-1 pour un nom qui n'est pas une chaîne.
+            if (octets == nullptr || reinterpret_cast<std::intptr_t>(octets) == -1 ||
+                *octets == 0) {
+                continue;
+            }
+            ++decrites;
+            const std::string touche = octets;
+            for (const bool utf8 : {true, false}) {
+                EXPECT_EQ(Recu(touche, utf8), std::vector<int>{I})
+                    << terminal << " " << capacite << " " << testing::PrintToString(touche);
+                EXPECT_EQ(Recu(touche + "e", utf8), (std::vector<int>{I, 'e'}))
+                    << terminal << " " << capacite << " " << testing::PrintToString(touche);
+                EXPECT_EQ(Recu(touche + "e", utf8, 1), (std::vector<int>{I, 'e'}))
+                    << terminal << " " << capacite << " octet par octet";
+            }
+        }
+        // Chacun décrit au moins F1 à F4, F6 à F12, Inser, Suppr, Page
+        // préc. et suiv.
+        EXPECT_GE(decrites, 15) << terminal;
+        del_curterm(cur_term);
+    }
+}
+
+// Une séquence CSI de n'importe quelle longueur est un seul choix illégal,
+// finie par son octet final, par un octet qui n'en est pas, ou par la fin de
+// ce qui arrive ; le jeu n'en garde jamais plus de SEQUENCE_MAX octets.
+TEST(Touches, SequenceDeToutesLongueurs)
+{
+    constexpr int I = OCTET_ILLEGAL;
+    for (const std::size_t n : {1, 29, 30, 31, 32, 100, 100000}) {
+        const std::string corps = "\x1B[" + std::string(n, '1') + ";2";
+        struct Cas {
+            std::string octets;
+            std::vector<int> touches;
+        };
+        const Cas cas[] = {
+            {corps + "~e", {I, 'e'}},
+            {corps + " ~e", {I, 'e'}},          // un intermédiaire
+            {corps + "\x1B[Ce", {I, 'E', 'e'}}, // coupée par une flèche
+            {corps + "\xE9q", {I, I, 'q'}},     // coupée par un octet Latin-1
+            {corps, {I}},                       // rien ne la finit
+        };
+        for (const Cas& c : cas) {
+            for (const std::size_t morceau : {std::size_t{1}, std::size_t{7}, c.octets.size()}) {
+                std::size_t garde = 0;
+                EXPECT_EQ(Recu(c.octets, true, morceau, &garde), c.touches)
+                    << n << " " << testing::PrintToString(c.octets.substr(n)) << " " << morceau;
+                EXPECT_LE(garde, std::max(SEQUENCE_MAX, morceau)) << n << " " << morceau;
+            }
+        }
+    }
+}
+
+// Les bords de l'UTF-8 : un caractère dont le premier octet est 0xC2 (°, «)
+// est un seul choix illégal ; une forme trop longue sur quatre octets (0xF0
+// suivi de 0x80 à 0x8F) n'est pas un caractère : chacun de ses octets est un
+// choix illégal, comme tout octet invalide.
+TEST(Touches, BordsDeLUtf8)
+{
+    constexpr int I = OCTET_ILLEGAL;
+    struct Cas {
+        std::string octets;
+        std::vector<int> touches;
+    };
+    const Cas cas[] = {
+        {"\xC2\xB0"
+         "e",
+         {I, 'e'}},
+        {"\xC2\xABq", {I, 'q'}},
+        {"\xC2\x80", {I}}, // le premier caractère de deux octets
+        {"\xC1\xBF", {I, I}},
+        {"\xF0\x80\x80\x80"
+         "e",
+         {I, I, I, I, 'e'}},
+        {"\xF0\x8F\xBF\xBF", {I, I, I, I}},
+        {"\xF0\x90\x80\x80"
+         "e",
+         {I, 'e'}},                // U+10000, le premier caractère de quatre octets
+        {"\xF4\x8F\xBF\xBF", {I}}, // U+10FFFF, le dernier
+    };
+    for (const Cas& c : cas) {
+        for (const std::size_t morceau : {std::size_t{1}, c.octets.size()}) {
+            EXPECT_EQ(Recu(c.octets, true, morceau), c.touches)
+                << testing::PrintToString(c.octets) << " " << morceau;
         }
     }
 }

@@ -4,6 +4,8 @@
 // dossier, par numéro.
 #include "commande/niveaux.h"
 #include "commande/verification.h"
+#include "plateau/carte.h"
+#include "plateau/case.h"
 
 #include <gtest/gtest.h>
 
@@ -62,14 +64,34 @@ Rapport Verifier(const std::string& octets)
     return {sain, rapport.str()};
 }
 
+// La grille que le jeu charge de ces octets.
+Grille Chargee(const std::string& octets)
+{
+    Carte carte;
+    for (Rangee& rangee : carte.grille) {
+        rangee.fill(VIDE);
+    }
+    std::istringstream fichier(octets);
+    RemplirGrille(carte, fichier);
+    return carte.grille;
+}
+
+// Tout fichier que le jeu charge tel qu'il est dessiné est sain : fins de
+// ligne LF ou CR LF, lignes vides après la dernière, l'octet 26 (Ctrl-Z) qui
+// finit un fichier en mode texte, et ce qu'il laisse derrière lui.
 TEST(Verification, NiveauxSains)
 {
-    // Fins de ligne LF ou CR LF, lignes vides après la dernière : rien à dire.
+    const std::string lf = Texte(Sain());
+    const std::string crlf = Texte(Sain(), "\r\n");
+    const std::string sansFin = lf.substr(0, lf.size() - 1);
     for (const std::string& octets :
-         {Texte(Sain()), Texte(Sain(), "\r\n"), Texte(Sain()) + "\n\n"}) {
+         {lf, crlf, lf + "\n\n", crlf + "\r\n", lf + "\x1a", crlf + "\x1a",
+          crlf + "\x1a" + std::string("PPFF\x01\r\0\n", 8), sansFin, sansFin + "\x1a",
+          crlf + "\n\x1a"}) {
         const Rapport r = Verifier(octets);
-        EXPECT_TRUE(r.sain);
+        EXPECT_TRUE(r.sain) << testing::PrintToString(octets.substr(octets.size() - 8));
         EXPECT_EQ(r.texte, "essai.map : rien \xE0 signaler, 14 pastilles\n");
+        EXPECT_EQ(Chargee(octets), Chargee(lf));
     }
 }
 
@@ -98,6 +120,14 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
     sautes[4 * LIGNE + 3] = '\t';  // ligne 5, colonne 4
     sautes[6 * LIGNE + 5] = '\r';  // ligne 7, colonne 6
     sautes[9 * LIGNE] = '\x1a';    // ligne 10, colonne 1
+
+    // Le jeu passe sur les octets 1 et 2 et les dessine comme un fantôme et
+    // comme Glouto ; ESC et DEL sont des murs.
+    Lignes symboles = Sain();
+    symboles[1][4] = '\x01';
+    symboles[1][5] = '\x02';
+    symboles[4][9] = '\x1b';
+    symboles[5][2] = '\x7f';
 
     Lignes deuxP = Sain();
     deuxP[1][11] = 'P';
@@ -141,6 +171,14 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
               std::string("es vides, en (ligne, colonne) : (3, 11)"),
           "  1 CR seul sans saut de ligne apr\xE8s, des murs, en (ligne, colonne) : (7, 6)",
           "  1 octet de contr\xF4le, des murs, en (ligne, colonne) : (5, 4) octet 9"}},
+        {"octets 1 et 2, ESC et DEL",
+         Texte(symboles),
+         {"  1 octet 1, des cases praticables que le jeu dessine comme un fant\xF4me, en (ligne, "
+          "colonne) : (2, 5)",
+          "  1 octet 2, des cases praticables que le jeu dessine comme Glouto, en (ligne, "
+          "colonne) : (2, 6)",
+          "  2 octets de contr\xF4le, des murs, en (ligne, colonne) : (5, 10) octet 27, (6, 3) "
+          "octet 127"}},
         {"deux P",
          Texte(deuxP),
          {"  2 P (d\xE9part de Glouto) au lieu d'un, en (ligne, colonne) : (2, 2), (2, 12) ; le "
@@ -217,7 +255,7 @@ TEST(Verification, FichierIllisible)
 {
     std::ostringstream rapport;
     EXPECT_FALSE(VerifierFichier("/nulle/part.map", rapport));
-    EXPECT_EQ(rapport.str(), "/nulle/part.map : illisible (No such file or directory)\n");
+    EXPECT_EQ(rapport.str(), "/nulle/part.map : illisible (fichier ou dossier absent)\n");
 }
 
 // Seuls les NiveauN-ANSI.map comptent, rangés par numéro (10 après 2).

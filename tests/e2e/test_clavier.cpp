@@ -159,6 +159,10 @@ TEST_F(Clavier, ToucheParTouche)
         {"CSI droite Maj", "\x1B[1;2C", 1, 0, 0},
         {"CSI bas", "\x1B[B", 0, 1, 0},
         {"F5", "\x1B[15~", 0, 0, 1},
+        // F5 de la console Linux : pas un pas vers l'est.
+        {"F5 Linux", "\x1B[[E", 0, 0, 1},
+        // Une séquence de 100 octets : un seul choix illégal, puis x le sien.
+        {"CSI longue puis x", "\x1B[" + std::string(96, '1') + ";2~x", 0, 0, 2},
         {"Alt-e",
          "\x1B"
          "e",

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -128,13 +126,16 @@ TEST_F(Glouto, OptionsEnTableau)
         {{"-n", "abc"}, 1, "glouto : pas de niveau " + un + "abc" + deux + " : il y a "},
         {{"--niveau=0"}, 1, "glouto : pas de niveau " + un + "0" + deux + " : il y a "},
         {{"--niveau="}, 1, "glouto : pas de niveau " + un + deux + " : il y a "},
+        // Les raisons en français, jamais le texte anglais de strerror.
         {{"absent.map"},
          1,
-         "glouto : impossible de lire " + un + "absent.map" + deux + " : " + std::strerror(ENOENT) +
-             "\n"},
-        {{"."},
+         "glouto : impossible de lire " + un + "absent.map" + deux +
+             " : fichier ou dossier absent\n"},
+        {{"."}, 1, "glouto : impossible de lire " + un + "." + deux + " : c'est un dossier\n"},
+        {{"../entree/x.map"},
          1,
-         "glouto : impossible de lire " + un + "." + deux + " : " + std::strerror(EISDIR) + "\n"},
+         "glouto : impossible de lire " + un + "../entree/x.map" + deux +
+             " : un des dossiers du chemin n'en est pas un\n"},
     };
     for (const Cas& c : cas) {
         std::string ligne;
@@ -287,8 +288,8 @@ TEST_F(Glouto, VerificationDeNiveaux)
                             "  aucun P (d\xE9part de Glouto) : le jeu refuse ce niveau\n"
                             "  le F (ligne 3, colonne 41) est emmur\xE9 : aucun fant\xF4me n'en "
                             "sortira\n"
-                            "absent.map : illisible (" +
-                                std::string(std::strerror(ENOENT)) + ")\n" + attendu,
+                            "absent.map : illisible (fichier ou dossier absent)\n" +
+                                attendu,
                             r.sortie));
     EXPECT_EQ(r.statut, 1);
 }
@@ -328,6 +329,23 @@ TEST_F(Glouto, InstalleDansUnPrefixe)
                                 (niveaux / "Niveau10-ANSI.map").string() + "  4 pastilles\n",
                             liste.sortie));
     EXPECT_EQ(liste.statut, 0);
+    // Un niveau livré illisible : la liste le dit et échoue ; -n le refuse
+    // comme un FICHIER illisible.
+    const fs::path casse = niveaux / "Niveau3-ANSI.map";
+    fs::create_symlink("absent.map", casse);
+    const Resultat avecCasse = Lancer("", {}, {"-l"});
+    EXPECT_NE(avecCasse.sortie.find("3  " + casse.string() +
+                                    "  illisible (fichier ou dossier absent)\n10  "),
+              std::string::npos)
+        << Montrer(avecCasse.sortie);
+    EXPECT_EQ(avecCasse.statut, 1);
+    const Resultat joueCasse = Lancer("q", {}, {"-n", "3"});
+    EXPECT_TRUE(MemesOctets("glouto : impossible de lire \xAB " + casse.string() +
+                                " \xBB : fichier ou dossier absent\n",
+                            joueCasse.erreur));
+    EXPECT_EQ(joueCasse.statut, 1);
+    fs::remove(casse);
+
     Attendu a = Commencer(dix, {GENERATEUR_FANTOMES});
     a.sortie += DEFAITE;
     const Resultat r = Lancer("q", {}, {"-n", "10"});
