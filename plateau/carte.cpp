@@ -165,9 +165,10 @@ std::int32_t CompterCases(const Carte& carte, Case c)
     const auto cherche = static_cast<unsigned char>(c);
     const Mot motif = UNS * cherche;
     Mot compte = 0;
-    for (std::size_t i = 0; i < MOTS; ++i) {
+    constexpr std::size_t OCTETS_MOT = sizeof(Mot);
+    for (std::size_t debut = 0; debut < MOTS * OCTETS_MOT; debut += OCTETS_MOT) {
         Mot mot = 0;
-        std::memcpy(&mot, octets + i * sizeof(Mot), sizeof mot);
+        std::memcpy(&mot, octets + debut, OCTETS_MOT);
         mot ^= motif;
         const Mot nuls = ~(((mot & BAS) + BAS) | mot | BAS);
         compte += nuls >> 7;
@@ -175,7 +176,7 @@ std::int32_t CompterCases(const Carte& carte, Case c)
     // Les huit sommes d'octets, deux à deux sur 16 bits, puis ensemble.
     compte = (compte & PAIRS) + ((compte >> 8) & PAIRS);
     auto n = static_cast<std::int32_t>((compte * SEIZE) >> 48);
-    for (std::size_t i = MOTS * sizeof(Mot); i < sizeof(Grille); ++i) {
+    for (std::size_t i = MOTS * OCTETS_MOT; i < sizeof(Grille); ++i) {
         n += octets[i] == cherche ? 1 : 0;
     }
     return n;

@@ -217,7 +217,8 @@ TEST(Carte, CompterCasesCommeUnSimpleParcours)
         Carte carte;
         // Peu de valeurs différentes sur certaines grilles, toutes sur d'autres.
         const unsigned valeurs = 1 + hasard() % (essai % 2 == 0 ? 3 : 256);
-        const auto octet = [&] { return static_cast<Case>(hasard() % valeurs + (essai % 7) * 30); };
+        const auto decalage = static_cast<unsigned>(essai % 7) * 30U;
+        const auto octet = [&] { return static_cast<Case>(hasard() % valeurs + decalage); };
         for (Rangee& rangee : carte.grille) {
             for (Case& c : rangee) {
                 c = octet();
