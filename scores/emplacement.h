@@ -14,6 +14,14 @@
 
 #include <string>
 
+// Les descripteurs 0, 1 et 2 fermés au lancement sont ouverts sur /dev/null,
+// à contresens (l'entrée en écriture, les sorties en lecture) : les lire ou y
+// écrire échoue comme s'ils étaient fermés, mais aucun fichier ouvert
+// ensuite, la table partagée surtout, ne peut prendre leur place et recevoir
+// ce qui s'écrit sur la sortie standard ou d'erreur. Faux si /dev/null ne
+// s'ouvre pas. À appeler en tout premier.
+bool OccuperFluxStandard();
+
 // Le fichier partagé, quand le programme a reçu un groupe par le bit setgid
 // (groupe effectif différent du groupe réel) : ouvert en lecture et écriture
 // avec ce groupe, par un chemin fixé à la construction. Sinon, pas de
@@ -37,5 +45,6 @@ std::string CheminScoresJoueur();
 FichierScores OuvrirScoresJoueur(bool enregistrer);
 
 // Le nom du joueur : son nom de connexion dans la base des comptes (uid
-// réel), sinon $LOGNAME, sinon $USER, sinon son uid.
+// réel), sinon son uid en chiffres ; jamais l'environnement, que le joueur
+// choisit.
 std::string NomDuJoueur();
