@@ -4,10 +4,11 @@
 // les joueurs de la machine : le fichier « scores » du dossier donné à la
 // configuration (GLOUTO_SCORES_PARTAGES, /var/games/glouto par défaut), que
 // seul le groupe games peut écrire. Le programme l'ouvre tout au début, avant
-// de rien lire d'autre, puis quitte le groupe pour de bon. Sans cela (arbre
-// de construction, installation sans setgid, fichier partagé absent), chaque
-// joueur a sa table dans $XDG_STATE_HOME/glouto/scores
-// (~/.local/state/glouto/scores par défaut), créée au premier besoin.
+// de rien lire d'autre, puis quitte le groupe pour de bon. Chaque joueur a
+// aussi sa table, $XDG_STATE_HOME/glouto/scores (~/.local/state/glouto/scores
+// par défaut), créée au premier besoin : la seule sans setgid (arbre de
+// construction, installation sans setgid), et celle des parties que la table
+// partagée ne prend pas (jeu/meilleurs_scores.h).
 #pragma once
 
 #include "scores/magasin.h"

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <pwd.h>
 #include <string>
@@ -795,6 +796,14 @@ TEST_F(Dossier, DeuxCentsPartiesQuiFinissentEnsemble)
         SCOPED_TRACE(c.nom);
         Remplacer(fichier_, "");
         pid_t lecteur = -1;
+        // Le lecteur arrêté ne survit pas au cas, même s'il échoue en route.
+        const std::unique_ptr<pid_t, void (*)(const pid_t*)> finDuLecteur(
+            &lecteur, [](const pid_t* p) {
+                if (*p > 0) {
+                    ::kill(*p, SIGKILL);
+                    ::waitpid(*p, nullptr, 0);
+                }
+            });
         if (c.lecteurArrete) {
             lecteur = ::fork();
             ASSERT_GE(lecteur, 0);
@@ -837,10 +846,6 @@ TEST_F(Dossier, DeuxCentsPartiesQuiFinissentEnsemble)
             int etat = 0;
             ASSERT_EQ(::waitpid(p, &etat, 0), p);
             reussies += WIFEXITED(etat) && WEXITSTATUS(etat) == 0 ? 1 : 0;
-        }
-        if (lecteur > 0) {
-            ::kill(lecteur, SIGKILL);
-            ::waitpid(lecteur, nullptr, 0);
         }
         EXPECT_EQ(fils.size(), static_cast<std::size_t>(PARTIES));
         EXPECT_EQ(reussies, PARTIES);
