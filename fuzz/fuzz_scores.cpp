@@ -51,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     FichierScores fichier = FichierDe(octets);
     EXIGER(fichier.fd >= 0);
     std::vector<Score> scores;
-    EXIGER(EnregistrerScore(fichier, partie, scores, 4096));
+    // Un fichier plus grand que ce qu'un ajout admet peut rester trop grand
+    // si sa compaction ne tient pas dans ce qui est lu.
+    if (!EnregistrerScore(fichier, partie, scores, {4096})) {
+        EXIGER(octets.size() + LIGNE_MAX + 1 > TAILLE_AJOUT_MAX);
+        FermerFichierScores(fichier);
+        return 0;
+    }
     std::vector<Score> relus;
     EXIGER(LireFichierScores(fichier, relus));
     FermerFichierScores(fichier);

@@ -1,5 +1,6 @@
 // Glouto : le point d'entrée.
 #include "commande/commande.h"
+#include "commande/niveaux.h"
 #include "console/terminal.h"
 #include "jeu/meilleurs_scores.h"
 #include "jeu/partie.h"
@@ -12,8 +13,14 @@
 
 int main(int argc, char* argv[])
 {
+    // Les descripteurs 0, 1 et 2 pris avant toute ouverture : le fichier des
+    // scores partagé ne peut pas devenir la sortie standard ou d'erreur.
+    if (!OccuperFluxStandard()) {
+        return EXIT_FAILURE;
+    }
     // Installé setgid, le jeu ouvre le fichier des scores partagé avec son
     // groupe, puis le quitte pour de bon, avant de rien lire d'autre.
+    const bool setgid = ::getegid() != ::getgid();
     FichierScores partage = OuvrirScoresPartages();
     if (!QuitterGroupe()) {
         std::cerr << "Impossible de quitter le groupe du jeu" << std::endl;
@@ -34,12 +41,19 @@ int main(int argc, char* argv[])
     if (lancement.jouer) {
         std::srand(static_cast<unsigned>(std::time(nullptr)));
         Carte carte = ChargerCarte(lancement.niveau);
+        // La grille avant la partie, qui la change : un niveau livré (ses
+        // cases sont celles d'un niveau installé) est enregistré sous le nom
+        // de son fichier, et lui seul entre dans la table partagée.
         const std::uint64_t empreinte = EmpreinteGrille(carte.grille);
+        const std::string livre =
+            enregistrer ? NiveauLivreIdentique(carte.grille, NiveauxLivres(), setgid) : "";
         std::int32_t coups = 0;
         statut = JouerPartie(carte, coups);
         if (enregistrer) {
-            NoterPartie(partage, PartieFinie(carte.nom, empreinte, carte.glouto.points, coups,
-                                             carte.glouto.gagne));
+            NoterPartie(partage,
+                        PartieFinie(livre.empty() ? carte.nom : livre, empreinte,
+                                    carte.glouto.points, coups, carte.glouto.gagne),
+                        !livre.empty());
         }
     }
     // Une sortie standard qui refuse les écritures (fermée, disque plein,

@@ -5,11 +5,97 @@
 #include "scores/emplacement.h"
 #include "systeme/ecriture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <iostream>
+#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Au-delà, un niveau livré n'est pas lu plus loin (les nôtres font moins de
+// 2 Kio ; les sauts de ligne en trop ne comptent pas dans ses cases).
+constexpr std::size_t TAILLE_NIVEAU_MAX = std::size_t{1} << 20;
+
+// Vrai pour un fichier ou un dossier à root, que personne d'autre ne peut
+// écrire.
+bool ARootSeul(const struct stat& etat)
+{
+    return etat.st_uid == 0 && (etat.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// La grille du niveau livré `chemin`, lue comme le jeu lit un niveau (les
+// cases que le fichier ne donne pas restent vides) ; faux s'il ne s'ouvre
+// pas comme un fichier ordinaire, ou, avec `installe`, si lui ou son dossier
+// peut être changé par un autre que root. Les vérifications portent sur ce
+// qui est ouvert, et la lecture aussi : rien ne peut être échangé entre les
+// deux.
+bool LireNiveauLivre(const std::string& chemin, bool installe, Grille& grille)
+{
+    const std::size_t barre = chemin.find_last_of('/');
+    const std::string dossier = barre == std::string::npos ? "." : chemin.substr(0, barre + 1);
+    const std::string nom = barre == std::string::npos ? chemin : chemin.substr(barre + 1);
+    const int dfd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        return false;
+    }
+    const int fd =
+        ::openat(dfd, nom.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat etatDossier {};
+    struct stat etatFichier {};
+    const bool sur = fd >= 0 && ::fstat(dfd, &etatDossier) == 0 && ::fstat(fd, &etatFichier) == 0 &&
+                     S_ISREG(etatFichier.st_mode) &&
+                     (!installe || (ARootSeul(etatDossier) && ARootSeul(etatFichier)));
+    ::close(dfd);
+    std::string contenu;
+    if (sur) {
+        char tampon[4096];
+        ssize_t n = 0;
+        while (contenu.size() < TAILLE_NIVEAU_MAX &&
+               ((n = ::read(fd, tampon, sizeof tampon)) > 0 || (n < 0 && errno == EINTR))) {
+            contenu.append(tampon, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!sur) {
+        return false;
+    }
+    Carte carte;
+    for (Rangee& rangee : carte.grille) {
+        rangee.fill(VIDE);
+    }
+    std::istringstream flux(contenu);
+    RemplirGrille(carte, flux);
+    grille = carte.grille;
+    return true;
+}
+
+// La partie enregistrée : sa table, et au besoin la ligne qui dit où.
+PartieNotee Enregistree(const std::vector<Score>& scores, const Score& partie,
+                        const std::string& pourquoi)
+{
+    PartieNotee notee;
+    notee.enregistree = true;
+    notee.avis = pourquoi.empty() ? "" : TexteAutreTable(pourquoi);
+    notee.table = TexteTable(TableDuNiveau(scores, partie.empreinte), &partie);
+    return notee;
+}
+
+// Garde les parties du niveau de `empreinte`, s'il est donné.
+void Filtrer(std::vector<Score>& scores, const std::uint64_t* empreinte)
+{
+    if (empreinte != nullptr) {
+        std::erase_if(scores, [empreinte](const Score& s) { return s.empreinte != *empreinte; });
+    }
+}
+
+} // namespace
 
 Score PartieFinie(const std::string& niveau, std::uint64_t empreinte, std::int32_t points,
                   std::int32_t coups, bool gagne)
@@ -26,51 +112,112 @@ Score PartieFinie(const std::string& niveau, std::uint64_t empreinte, std::int32
     return partie;
 }
 
-void NoterPartie(FichierScores& partage, const Score& partie)
+std::string NiveauLivreIdentique(const Grille& grille, const std::vector<NiveauLivre>& niveaux,
+                                 bool installes)
+{
+    for (const NiveauLivre& niveau : niveaux) {
+        Grille livree{};
+        if (LireNiveauLivre(niveau.chemin, installes, livree) && livree == grille) {
+            return NomDuNiveau(niveau.chemin);
+        }
+    }
+    return {};
+}
+
+PartieNotee EnregistrerPartie(FichierScores& partage, const Score& partie, bool livre,
+                              const ReglagesMagasin& reglages)
+{
+    std::vector<Score> scores;
+    // Pourquoi la table partagée ne prend pas la partie ; vide sans elle.
+    std::string pourquoi = partage.raison;
+    const bool setgid = partage.fd >= 0 || !partage.raison.empty();
+    if (setgid && !livre) {
+        pourquoi = "niveau non livr\xE9";
+    } else if (partage.fd >= 0) {
+        if (EnregistrerScore(partage, partie, scores, reglages)) {
+            return Enregistree(scores, partie, "");
+        }
+        pourquoi = partage.raison;
+    }
+    FichierScores joueur = OuvrirScoresJoueur(true);
+    const bool enregistree = EnregistrerScore(joueur, partie, scores, reglages);
+    FermerFichierScores(joueur);
+    if (enregistree) {
+        return Enregistree(scores, partie, pourquoi);
+    }
+    PartieNotee notee;
+    notee.avis =
+        TexteNonEnregistre(pourquoi.empty() ? joueur.raison : pourquoi + " ; " + joueur.raison);
+    return notee;
+}
+
+void NoterPartie(FichierScores& partage, const Score& partie, bool livre)
 {
     if (partie.points <= 0) {
         return;
     }
-    FichierScores joueur;
-    FichierScores& fichier = partage.fd >= 0 ? partage : (joueur = OuvrirScoresJoueur(true));
-    std::vector<Score> scores;
-    const bool enregistre = EnregistrerScore(fichier, partie, scores);
-    const std::string texte = enregistre
-                                  ? TexteTable(TableDuNiveau(scores, partie.empreinte), &partie)
-                                  : TexteNonEnregistre(fichier.raison);
-    FermerFichierScores(joueur);
+    const PartieNotee notee = EnregistrerPartie(partage, partie, livre);
     if (::isatty(STDOUT_FILENO) == 1) {
-        std::cout << texte << std::flush;
-    } else if (!enregistre) {
-        std::cerr << texte << std::flush;
+        std::cout << notee.avis << notee.table << std::flush;
+    } else if (!notee.avis.empty()) {
+        std::cerr << notee.avis << std::flush;
     }
+}
+
+bool TexteDesScores(FichierScores& partage, FichierScores& joueur, const std::uint64_t* empreinte,
+                    std::string& texte, std::string& erreur)
+{
+    texte.clear();
+    erreur.clear();
+    const bool setgid = partage.fd >= 0 || !partage.raison.empty();
+    std::vector<Score> partagees;
+    if (setgid && !LireFichierScores(partage, partagees)) {
+        erreur += "Scores illisibles : " + partage.raison + "\n";
+    } else if (setgid) {
+        Filtrer(partagees, empreinte);
+        texte = TexteDesTables(MeilleuresParties(partagees));
+    }
+    // La table du joueur : un fichier qui n'existe pas encore n'a simplement
+    // aucune partie.
+    std::vector<Score> personnelles;
+    if (joueur.erreur != ENOENT && !LireFichierScores(joueur, personnelles)) {
+        erreur += "Scores illisibles : " + joueur.raison + "\n";
+        return false;
+    }
+    Filtrer(personnelles, empreinte);
+    if (!setgid) {
+        texte = TexteDesTables(MeilleuresParties(personnelles));
+    } else if (!personnelles.empty()) {
+        texte += (texte.empty() ? "" : "\n") + std::string("Votre table personnelle\n") +
+                 TexteDesTables(MeilleuresParties(personnelles));
+    }
+    return erreur.empty();
 }
 
 int ListerScores(FichierScores& partage, const char* niveau)
 {
-    FichierScores joueur;
-    FichierScores& fichier = partage.fd >= 0 ? partage : (joueur = OuvrirScoresJoueur(false));
-    std::vector<Score> scores;
-    // Un fichier qui n'existe pas encore n'a simplement aucune partie.
-    if (fichier.erreur != ENOENT && !LireFichierScores(fichier, scores)) {
-        std::cerr << "Scores illisibles : " << fichier.raison << std::endl;
-        FermerFichierScores(joueur);
-        return EXIT_FAILURE;
-    }
-    FermerFichierScores(joueur);
+    std::uint64_t empreinte = 0;
     if (niveau != nullptr) {
         const Carte carte = LireCarte(niveau);
         if (!carte.valide) {
             return EXIT_FAILURE;
         }
-        std::erase_if(scores, [&carte](const Score& s) {
-            return s.empreinte != EmpreinteGrille(carte.grille);
-        });
+        empreinte = EmpreinteGrille(carte.grille);
     }
-    if (!EcrireTout(STDOUT_FILENO, VersLocale(TexteDesTables(MeilleuresParties(scores))))) {
+    FichierScores joueur = OuvrirScoresJoueur(false);
+    std::string texte;
+    std::string erreur;
+    const bool lu =
+        TexteDesScores(partage, joueur, niveau != nullptr ? &empreinte : nullptr, texte, erreur);
+    FermerFichierScores(joueur);
+    if (!texte.empty() && !EcrireTout(STDOUT_FILENO, VersLocale(texte))) {
         std::cerr << "Impossible d'\xE9"
                      "crire sur la sortie standard"
                   << std::endl;
+        return EXIT_FAILURE;
+    }
+    if (!lu) {
+        std::cerr << erreur << std::flush;
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

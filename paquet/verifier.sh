@@ -6,7 +6,9 @@
 # d'eux joué (-n 2), page de manuel vérifiée (mandoc, man),
 # paquet vérifié (lintian, droits, copyright, entrée du menu, AppStream) ; une
 # partie jouée dans un terminal par un joueur sans privilège (nobody) entre
-# dans la table des scores partagée, qu'il ne peut pas écrire lui-même ; puis
+# dans la table des scores partagée, qu'il ne peut pas écrire lui-même, même
+# quand un autre processus en tient le verrou partagé, mais pas une partie sur
+# un niveau à lui ; puis
 # le paquet est purgé sans rien laisser derrière lui, table des scores
 # comprise. Enfin, le paquet est construit deux fois de plus depuis le dernier
 # commit, dans deux autres dossiers et sous deux umask : les deux .deb doivent
@@ -197,6 +199,34 @@ if runuser -u nobody -- sh -c "echo falsifie >>$table" 2>/dev/null; then
     exit 1
 fi
 echo "scores : la partie de nobody est dans la table partagée, qu'il ne peut pas écrire"
+
+# La même partie pendant qu'un autre processus tient le verrou partagé de la
+# table (comme un glouto -s arrêté par kill -STOP) : elle y entre quand même.
+avant=$(wc -l <"$table")
+flock -s "$table" sh -c "printf 'e\nq\n' | (cd '$vide' && runuser -u nobody -- env -i PATH=/usr/bin:/bin \
+    TERM=dumb HOME=/nonexistent LANG=C.UTF-8 script -qec /usr/games/glouto /dev/null)" >"$parties/verrou.sortie"
+if ! grep -q 'Meilleurs scores' "$parties/verrou.sortie" || [ "$(wc -l <"$table")" -ne $((avant + 1)) ]; then
+    cat "$parties/verrou.sortie" >&2
+    echo "verrou partagé tenu : partie absente de $table" >&2
+    exit 1
+fi
+echo "scores : une partie entre dans la table partagée pendant qu'un autre en tient le verrou partagé"
+
+# Une partie de nobody sur un niveau à lui (le premier niveau livré, une case
+# changée) : elle n'entre pas dans la table partagée, et la ligne sous le
+# verdict dit pourquoi ; son HOME n'existe pas, il n'a pas de table à lui.
+sien="$parties/nobody-niveau"
+mkdir -p "$sien" && chmod 755 "$sien"
+sed '2s/^|\./| /' /usr/share/games/glouto/Niveau1-ANSI.map >"$sien/Niveau1-ANSI.map"
+chmod 644 "$sien/Niveau1-ANSI.map"
+cmp -s "$sien/Niveau1-ANSI.map" /usr/share/games/glouto/Niveau1-ANSI.map && { echo "niveau inchangé" >&2; exit 1; }
+avant=$(wc -l <"$table")
+printf 'e\nq\n' | (cd "$sien" && runuser -u nobody -- env -i PATH=/usr/bin:/bin TERM=dumb \
+    HOME=/nonexistent LANG=C.UTF-8 script -qec /usr/games/glouto /dev/null) >"$parties/nobody-niveau.sortie"
+grep -q 'Score non enregistré : niveau non livré ; ' "$parties/nobody-niveau.sortie" ||
+    { cat "$parties/nobody-niveau.sortie" >&2; echo "nobody, son niveau : ligne attendue absente" >&2; exit 1; }
+[ "$(wc -l <"$table")" -eq "$avant" ] || { echo "nobody, son niveau : entré dans $table" >&2; exit 1; }
+echo "scores : la partie de nobody sur un niveau à lui reste hors de la table partagée, et le verdict dit pourquoi"
 
 apt-get purge -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 glouto </dev/null >/dev/null
 installe=0

@@ -59,6 +59,13 @@ std::string TexteNonEnregistre(const std::string& raison)
     return "Score non enregistr\xE9 : " + raison + "\n";
 }
 
+std::string TexteAutreTable(const std::string& raison)
+{
+    return "Score enregistr\xE9 dans votre table, pas dans la table partag\xE9"
+           "e : " +
+           raison + "\n";
+}
+
 std::string TexteDesTables(const std::vector<Score>& parties)
 {
     if (parties.empty()) {

@@ -18,6 +18,10 @@ std::string LigneDeTable(std::size_t rang, const Score& score, bool marquee);
 // La ligne qui dit qu'une partie n'est pas enregistrée, et pourquoi.
 std::string TexteNonEnregistre(const std::string& raison);
 
+// La ligne qui dit qu'une partie est enregistrée dans la table du joueur au
+// lieu de la table partagée, et pourquoi.
+std::string TexteAutreTable(const std::string& raison);
+
 // Les tables de glouto -s : pour chaque niveau (MeilleuresParties les range
 // par niveau), son nom et son empreinte, puis sa table ; un message quand
 // il n'y a aucune partie.

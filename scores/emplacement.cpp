@@ -1,8 +1,10 @@
 #include "scores/emplacement.h"
 
+#include "systeme/erreurs.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +50,24 @@ bool CreerDossiers(const std::string& dossier)
 }
 
 } // namespace
+
+bool OccuperFluxStandard()
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        // Les descripteurs plus petits sont pris : open rend celui-ci.
+        const int nul = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        if (nul != fd) {
+            if (nul >= 0) {
+                ::close(nul);
+            }
+            return false;
+        }
+    }
+    return true;
+}
 
 FichierScores OuvrirScoresPartages()
 {
@@ -103,7 +123,7 @@ FichierScores OuvrirScoresJoueur(bool enregistrer)
         if (!CreerDossiers(dossier)) {
             FichierScores fichier;
             fichier.chemin = chemin;
-            fichier.raison = dossier + " : " + std::strerror(errno);
+            fichier.raison = dossier + " : " + TexteErreur(errno);
             return fichier;
         }
     }
@@ -115,12 +135,6 @@ std::string NomDuJoueur()
     const passwd* compte = ::getpwuid(::getuid());
     if (compte != nullptr && compte->pw_name != nullptr && compte->pw_name[0] != '\0') {
         return compte->pw_name;
-    }
-    for (const char* nom : {"LOGNAME", "USER"}) {
-        std::string valeur = Variable(nom);
-        if (!valeur.empty()) {
-            return valeur;
-        }
     }
     return std::to_string(::getuid());
 }

@@ -4,15 +4,24 @@
 // les joueurs de la machine : le fichier « scores » du dossier donné à la
 // configuration (GLOUTO_SCORES_PARTAGES, /var/games/glouto par défaut), que
 // seul le groupe games peut écrire. Le programme l'ouvre tout au début, avant
-// de rien lire d'autre, puis quitte le groupe pour de bon. Sans cela (arbre
-// de construction, installation sans setgid, fichier partagé absent), chaque
-// joueur a sa table dans $XDG_STATE_HOME/glouto/scores
-// (~/.local/state/glouto/scores par défaut), créée au premier besoin.
+// de rien lire d'autre, puis quitte le groupe pour de bon. Chaque joueur a
+// aussi sa table, $XDG_STATE_HOME/glouto/scores (~/.local/state/glouto/scores
+// par défaut), créée au premier besoin : la seule sans setgid (arbre de
+// construction, installation sans setgid), et celle des parties que la table
+// partagée ne prend pas (jeu/meilleurs_scores.h).
 #pragma once
 
 #include "scores/magasin.h"
 
 #include <string>
+
+// Les descripteurs 0, 1 et 2 fermés au lancement sont ouverts sur /dev/null,
+// à contresens (l'entrée en écriture, les sorties en lecture) : les lire ou y
+// écrire échoue comme s'ils étaient fermés, mais aucun fichier ouvert
+// ensuite, la table partagée surtout, ne peut prendre leur place et recevoir
+// ce qui s'écrit sur la sortie standard ou d'erreur. Faux si /dev/null ne
+// s'ouvre pas. À appeler en tout premier.
+bool OccuperFluxStandard();
 
 // Le fichier partagé, quand le programme a reçu un groupe par le bit setgid
 // (groupe effectif différent du groupe réel) : ouvert en lecture et écriture
@@ -37,5 +46,6 @@ std::string CheminScoresJoueur();
 FichierScores OuvrirScoresJoueur(bool enregistrer);
 
 // Le nom du joueur : son nom de connexion dans la base des comptes (uid
-// réel), sinon $LOGNAME, sinon $USER, sinon son uid.
+// réel), sinon son uid en chiffres ; jamais l'environnement, que le joueur
+// choisit.
 std::string NomDuJoueur();

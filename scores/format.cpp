@@ -3,12 +3,14 @@
 #include <array>
 #include <charconv>
 #include <limits>
-#include <set>
+#include <map>
 #include <tuple>
 
 namespace {
 
 constexpr std::string_view MARQUE = "G1";
+// Le début de toute ligne valide : la marque et son espace.
+constexpr std::string_view DEBUT_LIGNE = "G1 ";
 constexpr std::size_t NB_CHAMPS = 10;
 constexpr char CHIFFRES[] = "0123456789abcdef";
 
@@ -144,6 +146,27 @@ bool LireHexa(std::string_view champ, std::size_t chiffres, std::uint64_t& lu)
     return true;
 }
 
+// La partie de la ligne qui commence à `debut` et finit avec `contenu`
+// (sans son '\n') : la ligne entière si elle est valide, sinon la ligne
+// valide qui la finit, collée derrière un bout de ligne (elle commence par
+// « G1 » et tient dans LIGNE_MAX octets). Rend où commence la partie lue, npos
+// s'il n'y en a pas.
+std::size_t LireFinDeLigne(std::string_view contenu, std::size_t debut, Score& score)
+{
+    if (LireLigneDeScore(contenu.substr(debut), score)) {
+        return debut;
+    }
+    const std::size_t fin = contenu.size();
+    std::size_t essai = fin - debut > LIGNE_MAX ? fin - LIGNE_MAX : debut + 1;
+    for (essai = contenu.find(DEBUT_LIGNE, essai); essai != std::string_view::npos;
+         essai = contenu.find(DEBUT_LIGNE, essai + 1)) {
+        if (LireLigneDeScore(contenu.substr(essai), score)) {
+            return essai;
+        }
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 std::string Borner(std::string_view texte, std::size_t borne)
@@ -216,11 +239,14 @@ bool LireLigneDeScore(std::string_view ligne, Score& score)
     return true;
 }
 
-std::vector<Score> LireScores(std::string_view contenu)
+std::vector<PartieLue> LirePartiesPlacees(std::string_view contenu)
 {
-    std::vector<Score> scores;
-    std::set<std::tuple<std::uint64_t, std::int64_t, std::int32_t, std::int32_t, std::int32_t,
-                        std::string>>
+    std::vector<PartieLue> lues;
+    // Deux lignes de la même partie ont les mêmes champs, sauf peut-être les
+    // noms, coupés à leurs bornes : la clé les laisse de côté.
+    std::map<std::tuple<std::uint64_t, std::int64_t, std::int32_t, std::int32_t, std::int32_t,
+                        std::string>,
+             std::size_t>
         vues;
     std::size_t debut = 0;
     while (debut < contenu.size()) {
@@ -233,13 +259,28 @@ std::vector<Score> LireScores(std::string_view contenu)
             fin = contenu.size();
         }
         Score score;
-        if (LireLigneDeScore(contenu.substr(debut, fin - debut), score) &&
-            vues.emplace(score.empreinte, score.date, score.numero, score.points, score.coups,
-                         score.joueur)
-                .second) {
-            scores.push_back(std::move(score));
+        const std::size_t position = LireFinDeLigne(contenu.substr(0, fin), debut, score);
+        if (position != std::string_view::npos) {
+            const auto [vue, nouvelle] =
+                vues.try_emplace({score.empreinte, score.date, score.numero, score.points,
+                                  score.coups, score.joueur},
+                                 lues.size());
+            if (nouvelle) {
+                lues.push_back({std::move(score), position});
+            } else if (lues[vue->second].score == score) {
+                lues[vue->second].position = position;
+            }
         }
         debut = fin + 1;
+    }
+    return lues;
+}
+
+std::vector<Score> LireScores(std::string_view contenu)
+{
+    std::vector<Score> scores;
+    for (PartieLue& lue : LirePartiesPlacees(contenu)) {
+        scores.push_back(std::move(lue.score));
     }
     return scores;
 }

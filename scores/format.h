@@ -9,6 +9,12 @@
 // bits de tout ce qui la précède, espace comprise : une ligne coupée ou
 // recollée à une autre ne passe pas. Le fichier est lu comme une entrée
 // hostile : toute ligne qui n'est pas exactement de cette forme est sautée.
+//
+// Un arrêt brutal ou un disque plein peut laisser un bout de ligne sans saut
+// de ligne, auquel la partie suivante colle la sienne : une ligne qui ne passe
+// pas est relue à partir de chaque « G1 » qu'elle contient, et la ligne
+// entière qui la finit est lue. Une même partie peut être écrite plusieurs
+// fois (copies d'une compaction) : elle n'est lue qu'une fois.
 #pragma once
 
 #include "scores/score.h"
@@ -35,9 +41,18 @@ std::string LigneDeScore(const Score& score);
 // valide en tout point.
 bool LireLigneDeScore(std::string_view ligne, Score& score);
 
-// Toutes les parties valides d'un contenu de fichier, dans l'ordre, chacune
-// une seule fois (une compaction interrompue peut laisser une ligne en double).
-// Une dernière ligne sans '\n' est sautée.
+// Une partie lue, et où commence sa dernière copie entière dans le contenu.
+struct PartieLue {
+    Score score;
+    std::size_t position = 0;
+};
+
+// Toutes les parties valides d'un contenu de fichier, dans l'ordre de leur
+// première copie, chacune une seule fois, avec la position de la dernière.
+// Une dernière ligne entière sans '\n' se lit ; coupée, elle est sautée.
+std::vector<PartieLue> LirePartiesPlacees(std::string_view contenu);
+
+// Les mêmes parties, sans leurs positions.
 std::vector<Score> LireScores(std::string_view contenu);
 
 // Garde une chaîne dans sa borne, sans octet nul, pour l'écrire dans une ligne.

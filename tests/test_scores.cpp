@@ -1,14 +1,18 @@
 // Les scores : classement, lecture d'un fichier abîmé, enregistrement sous
-// verrou, compaction (et ce qu'en laisse un arrêt brutal), emplacements.
+// verrou, compaction (et ce qu'en laissent des arrêts brutaux), emplacements,
+// la table où va chaque partie (jeu/meilleurs_scores.*).
+#include "jeu/meilleurs_scores.h"
 #include "scores/affichage.h"
 #include "scores/emplacement.h"
 #include "scores/format.h"
 #include "scores/magasin.h"
 #include "scores/score.h"
+#include "systeme/erreurs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -16,7 +20,11 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -265,9 +273,11 @@ TEST_F(Dossier, EnregistrementApresUneLigneCoupee)
     FermerFichierScores(fichier);
 }
 
-TEST_F(Dossier, CompactionSurPlaceEtArretsBrutaux)
+TEST_F(Dossier, CompactionSurPlace)
 {
-    // 40 parties sur deux niveaux et des lignes abîmées, au-delà de la borne.
+    // 40 parties sur deux niveaux et des lignes abîmées, au-delà de la borne :
+    // la partie suivante s'ajoute, puis le fichier est réécrit avec les seules
+    // parties des tables.
     std::vector<Score> toutes;
     std::string ancien;
     for (int i = 1; i <= 40; ++i) {
@@ -276,100 +286,191 @@ TEST_F(Dossier, CompactionSurPlaceEtArretsBrutaux)
         ancien += i % 5 == 0 ? "abime\n" : "";
     }
     Remplacer(fichier_, ancien);
-    const std::size_t borne = ancien.size();
     const Score nouvelle = Partie(990, 3, 99, 1);
     toutes.push_back(nouvelle);
-    const std::string compacte = Lignes(PartiesGardees(toutes));
 
     FichierScores fichier = OuvrirFichierScores(fichier_, true, false);
     std::vector<Score> scores;
-    ASSERT_TRUE(EnregistrerScore(fichier, nouvelle, scores, borne));
+    ASSERT_TRUE(EnregistrerScore(fichier, nouvelle, scores, {ancien.size()}));
     FermerFichierScores(fichier);
-    EXPECT_EQ(Contenu(fichier_), compacte);
+    EXPECT_EQ(Contenu(fichier_), Lignes(PartiesGardees(toutes)));
     EXPECT_EQ(TableDuNiveau(scores, 1)[0], nouvelle);
+}
 
-    // Un arrêt brutal à n'importe quel octet de la compaction (la copie
-    // ajoutée à la fin, puis réécrite au début) laisse des tables lisibles :
-    // les anciennes, ou les nouvelles avec la partie.
-    const auto tables = [](const std::vector<Score>& s) {
-        return std::vector<std::vector<Score>>{TableDuNiveau(s, 1), TableDuNiveau(s, 2)};
-    };
-    std::vector<Score> sansElle(toutes.begin(), toutes.end() - 1);
-    const auto avant = tables(sansElle);
-    const auto apres = tables(toutes);
-    for (std::size_t coupe = 0; coupe <= compacte.size(); ++coupe) {
-        const std::string ajoutEnCours = ancien + compacte.substr(0, coupe);
-        const auto t1 = tables(LireScores(ajoutEnCours));
-        EXPECT_TRUE(t1 == avant || t1 == apres) << "ajout coupé à " << coupe;
-        std::string reecriture = ancien + compacte;
-        reecriture.replace(0, coupe, compacte.substr(0, coupe));
-        EXPECT_EQ(tables(LireScores(reecriture)), apres) << "réécriture coupée à " << coupe;
+// Les pas d'une compaction qu'un arrêt brutal peut séparer : chaque octet de
+// l'ajout, chaque octet du début, puis la coupe du fichier.
+std::size_t Pas(const Compaction& c)
+{
+    return c.ajout.size() + c.debut.size() + 1;
+}
+
+// Ce que laisse d'un fichier une compaction arrêtée après `pas` pas (tous :
+// menée au bout).
+std::string Interrompre(std::string fichier, const Compaction& c, std::size_t pas)
+{
+    const std::size_t ajoute = std::min(pas, c.ajout.size());
+    fichier += c.ajout.substr(0, ajoute);
+    const std::size_t ecrit = std::min(pas - ajoute, c.debut.size());
+    fichier.replace(0, ecrit, c.debut.substr(0, ecrit));
+    if (pas > c.ajout.size() + c.debut.size()) {
+        fichier.resize(c.debut.size());
+    }
+    return fichier;
+}
+
+// Une partie ajoutée comme EnregistrerScore l'ajoute : sur une ligne à elle.
+void AjouterLigne(std::string& fichier, const Score& partie)
+{
+    if (!fichier.empty() && fichier.back() != '\n') {
+        fichier += '\n';
+    }
+    fichier += LigneDeScore(partie);
+}
+
+TEST(Compaction, TroisArretsBrutauxDeSuiteAChaqueOctet)
+{
+    // 24 parties sur deux niveaux (douze chacun : deux sortent de chaque
+    // table) et des lignes abîmées. Puis trois fois : une partie enregistrée,
+    // et la compaction qui la suit arrêtée net ; chaque compaction passe, au
+    // fil des coupes, par chacun de ses pas. Chaque partie dite enregistrée
+    // reste dans sa table ; une quatrième compaction, menée au bout, laisse
+    // les seules tables.
+    std::vector<Score> depart;
+    std::string fichierDepart;
+    for (int i = 1; i <= 24; ++i) {
+        depart.push_back(Partie(10 * (i % 13 + 1), i, i, 1 + i % 2));
+        fichierDepart += LigneDeScore(depart.back()) + (i % 7 == 0 ? "abime\n" : "");
+    }
+    std::size_t plusLong = 1;
+    for (std::size_t coupe = 0; coupe < plusLong; ++coupe) {
+        std::string fichier = fichierDepart;
+        std::vector<Score> enregistrees = depart;
+        for (int tour = 0; tour < 4; ++tour) {
+            const Score nouvelle = Partie(200 + tour, 1, 100 + tour, 1 + tour % 2);
+            AjouterLigne(fichier, nouvelle);
+            enregistrees.push_back(nouvelle);
+            Compaction c;
+            ASSERT_TRUE(PreparerCompaction(fichier, fichier.size(), c));
+            plusLong = std::max(plusLong, Pas(c) + 1);
+            const std::size_t pas = tour == 3   ? Pas(c)
+                                    : tour == 1 ? Pas(c) - coupe % (Pas(c) + 1)
+                                                : coupe % (Pas(c) + 1);
+            fichier = Interrompre(fichier, c, pas);
+            ASSERT_EQ(MeilleuresParties(LireScores(fichier)), MeilleuresParties(enregistrees))
+                << "coupe " << coupe << ", tour " << tour << ", pas " << pas << " sur " << Pas(c);
+        }
+        EXPECT_EQ(fichier, Lignes(PartiesGardees(enregistrees))) << "coupe " << coupe;
     }
 }
 
 TEST_F(Dossier, TailleDeFichierLimiteeSansPlantage)
 {
-    // Une limite de taille de fichier (ulimit -f) atteinte en écrivant : la
-    // partie n'est pas enregistrée, le fichier reste tel quel, et le
-    // programme n'est pas tué par SIGXFSZ. L'ajout simple, puis la compaction.
+    // Une limite de taille de fichier (ulimit -f) que la partie dépasserait :
+    // elle n'est pas enregistrée, le fichier reste tel quel, et le programme
+    // n'est pas tué par SIGXFSZ. Une limite que seule la copie de la
+    // compaction dépasserait : la partie est enregistrée, la compaction
+    // attend.
     const std::string ancien = LigneDeScore(Partie(10, 1, 1)) + LigneDeScore(Partie(20, 1, 2));
-    for (const std::size_t borne : {TAILLE_COMPACTION, std::size_t{1}}) {
+    const std::string ligne = LigneDeScore(Partie(30, 1, 3));
+    struct Cas {
+        std::size_t limite;
+        bool enregistree;
+        std::string apres;
+    };
+    const Cas cas[] = {
+        {ancien.size() + 10, false, ancien},
+        {ancien.size() + ligne.size() + 10, true, ancien + ligne},
+    };
+    for (const Cas& c : cas) {
         Remplacer(fichier_, ancien);
         const pid_t fils = ::fork();
         ASSERT_GE(fils, 0);
         if (fils == 0) {
             ::signal(SIGXFSZ, SIG_DFL);
-            const rlimit limite{ancien.size() + 10, ancien.size() + 10};
+            const rlimit limite{c.limite, c.limite};
             FichierScores fichier = OuvrirFichierScores(fichier_, true, false);
             std::vector<Score> scores;
-            const bool refuse = ::setrlimit(RLIMIT_FSIZE, &limite) == 0 &&
-                                !EnregistrerScore(fichier, Partie(30, 1, 3), scores, borne) &&
-                                !fichier.raison.empty();
-            ::_exit(refuse ? 0 : 1);
+            const bool enregistree = ::setrlimit(RLIMIT_FSIZE, &limite) == 0 &&
+                                     EnregistrerScore(fichier, Partie(30, 1, 3), scores, {1});
+            ::_exit(enregistree == c.enregistree && fichier.raison.empty() == enregistree ? 0 : 1);
         }
         int statut = 0;
         ASSERT_EQ(::waitpid(fils, &statut, 0), fils);
         EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0)
-            << "borne " << borne << ", statut " << statut;
-        EXPECT_EQ(Contenu(fichier_), ancien) << "borne " << borne;
+            << "limite " << c.limite << ", statut " << statut;
+        EXPECT_EQ(Contenu(fichier_), c.apres) << "limite " << c.limite;
     }
 }
 
-TEST_F(Dossier, CompactionDeTablesPleinesCoupeeLueEnEntier)
+TEST_F(Dossier, TroisCompactionsArreteesSurDesTablesPleines)
 {
     // Les tables pleines de NIVEAUX_MAX niveaux, lignes les plus longues
-    // (noms hors ASCII, écrits %XX) : la copie ajoutée par la compaction
-    // reste dans ce que lit le fichier, et un arrêt brutal pendant la
-    // réécriture du début ne perd aucune partie.
+    // (noms hors ASCII, écrits %XX), dans l'ordre inverse de la réécriture :
+    // la plus longue copie qu'ajoute une compaction. Une partie enregistrée,
+    // puis trois compactions arrêtées de suite (le joueur tue son propre jeu)
+    // ne poussent aucune partie au-delà de ce qui est lu ; la partie suivante
+    // mène la compaction au bout.
+    const auto longue = [](std::int32_t points, std::int32_t rang, std::uint64_t niveau) {
+        Score s = Partie(points, COUPS_MAX - rang, DATE_MAX - rang, niveau,
+                         std::string(JOUEUR_MAX, '\xE9'));
+        s.niveau = std::string(NIVEAU_MAX, '\xC3');
+        s.numero = std::numeric_limits<std::int32_t>::max() - rang;
+        return s;
+    };
     std::vector<Score> toutes;
     for (std::size_t n = 0; n < NIVEAUX_MAX; ++n) {
         for (std::size_t i = 0; i < TAILLE_TABLE; ++i) {
-            const auto rang = static_cast<std::int32_t>(n * TAILLE_TABLE + i);
-            Score s = Partie(POINTS_MAX - static_cast<std::int32_t>(i), COUPS_MAX - rang,
-                             DATE_MAX - rang, n + 2, std::string(JOUEUR_MAX, '\xE9'));
-            s.niveau = std::string(NIVEAU_MAX, '\xC3');
-            s.numero = std::numeric_limits<std::int32_t>::max() - rang;
-            toutes.push_back(s);
+            toutes.push_back(longue(POINTS_MAX - static_cast<std::int32_t>(i),
+                                    static_cast<std::int32_t>(n * TAILLE_TABLE + i) + 10, n + 2));
         }
     }
-    // L'ancien fichier dans l'ordre inverse de la réécriture.
-    const std::string compacte = Lignes(PartiesGardees(toutes));
     std::vector<Score> inverse(PartiesGardees(toutes));
     std::reverse(inverse.begin(), inverse.end());
     const std::string avant = Lignes(inverse);
-    const auto tables = [](std::vector<Score> s) {
-        std::sort(s.begin(), s.end(), PasseDevant);
-        return s;
+    ASSERT_GT(avant.size(), TAILLE_COMPACTION);
+
+    // Où s'arrête chacune des trois compactions.
+    enum Arret { APRES_AJOUT, MILIEU_DU_DEBUT, AVANT_COUPE };
+    const std::array<Arret, 3> cas[] = {
+        {APRES_AJOUT, APRES_AJOUT, APRES_AJOUT},
+        {MILIEU_DU_DEBUT, MILIEU_DU_DEBUT, MILIEU_DU_DEBUT},
+        {AVANT_COUPE, AVANT_COUPE, AVANT_COUPE},
+        {APRES_AJOUT, MILIEU_DU_DEBUT, AVANT_COUPE},
     };
-    for (const std::size_t coupe : {std::size_t{0}, compacte.size() / 2, compacte.size()}) {
-        std::string reecriture = avant + compacte;
-        reecriture.replace(0, coupe, compacte.substr(0, coupe));
-        Remplacer(fichier_, reecriture);
-        FichierScores fichier = OuvrirFichierScores(fichier_, false, false);
+    for (const auto& arrets : cas) {
+        SCOPED_TRACE(std::to_string(arrets[0]) + std::to_string(arrets[1]) +
+                     std::to_string(arrets[2]));
+        Remplacer(fichier_, avant);
+        std::vector<Score> enregistrees = toutes;
+        FichierScores fichier = OuvrirFichierScores(fichier_, true, false);
+        std::vector<Score> scores;
+        const Score nouvelle = longue(POINTS_MAX, 1, 2);
+        ASSERT_TRUE(
+            EnregistrerScore(fichier, nouvelle, scores, {std::numeric_limits<std::size_t>::max()}));
+        enregistrees.push_back(nouvelle);
+        for (const Arret arret : arrets) {
+            const std::string contenu = Contenu(fichier_);
+            Compaction c;
+            ASSERT_TRUE(PreparerCompaction(std::string_view(contenu).substr(0, TAILLE_LECTURE_MAX),
+                                           contenu.size(), c));
+            const std::size_t pas =
+                c.ajout.size() + (arret == APRES_AJOUT       ? 0
+                                  : arret == MILIEU_DU_DEBUT ? c.debut.size() / 2
+                                                             : c.debut.size());
+            Remplacer(fichier_, Interrompre(contenu, c, pas));
+            EXPECT_LE(fs::file_size(fichier_), TAILLE_LECTURE_MAX);
+            std::vector<Score> lus;
+            ASSERT_TRUE(LireFichierScores(fichier, lus)) << fichier.raison;
+            ASSERT_EQ(MeilleuresParties(lus), MeilleuresParties(enregistrees));
+        }
+        const Score suivante = longue(POINTS_MAX, 2, 3);
+        ASSERT_TRUE(EnregistrerScore(fichier, suivante, scores)) << fichier.raison;
+        enregistrees.push_back(suivante);
         std::vector<Score> lus;
         ASSERT_TRUE(LireFichierScores(fichier, lus)) << fichier.raison;
+        EXPECT_EQ(MeilleuresParties(lus), MeilleuresParties(enregistrees));
+        EXPECT_EQ(lus.size(), NIVEAUX_MAX * TAILLE_TABLE);
         FermerFichierScores(fichier);
-        EXPECT_EQ(tables(lus), tables(toutes)) << "réécriture coupée à " << coupe;
     }
 }
 
@@ -391,7 +492,7 @@ TEST_F(Dossier, PartiesSimultaneesToutesEnregistrees)
                     std::vector<Score> scores;
                     const Score s = Partie(10 * (j * PARTIES + p + 1), 1, j * PARTIES + p);
                     echecs[static_cast<std::size_t>(j)] +=
-                        EnregistrerScore(fichier, s, scores, borne) ? 0 : 1;
+                        EnregistrerScore(fichier, s, scores, {borne}) ? 0 : 1;
                     FermerFichierScores(fichier);
                 }
             });
@@ -471,7 +572,7 @@ TEST_F(Dossier, EmplacementDuJoueur)
     ::setenv("XDG_STATE_HOME", (dossier_ / "fichier").c_str(), 1);
     FichierScores rate = OuvrirScoresJoueur(true);
     EXPECT_LT(rate.fd, 0);
-    EXPECT_NE(rate.raison.find("Not a directory"), std::string::npos) << rate.raison;
+    EXPECT_NE(rate.raison.find(TexteErreur(ENOTDIR)), std::string::npos) << rate.raison;
     ::unsetenv("XDG_STATE_HOME");
     ::setenv("HOME", ancienneMaison.c_str(), 1);
 }
@@ -492,4 +593,360 @@ TEST(Affichage, TableEtListe)
         liste.find("Niveau Niveau1-ANSI.map (0000000000000001)\nMeilleurs scores\n  1.   120"), 0U)
         << liste;
     EXPECT_NE(liste.find("\nNiveau Niveau1-ANSI.map (0000000000000007)\n"), std::string::npos);
+}
+
+TEST(Format, LigneColleeDerriereUnBoutDeLigne)
+{
+    // Une écriture coupée (disque plein, arrêt brutal) a laissé un bout de
+    // ligne sans saut de ligne, et une autre partie a ajouté la sienne juste
+    // derrière : elle se lit, à sa place, quel que soit l'endroit de la coupe.
+    const std::string coupee = LigneDeScore(Partie(120, 14, 1, 1, "G1"));
+    const std::string entiere = LigneDeScore(Partie(130, 2, 2));
+    for (std::size_t coupe = 0; coupe < coupee.size(); ++coupe) {
+        const std::vector<PartieLue> lues = LirePartiesPlacees(coupee.substr(0, coupe) + entiere);
+        ASSERT_EQ(lues.size(), 1U) << "coupe " << coupe;
+        EXPECT_EQ(lues[0].score, Partie(130, 2, 2));
+        EXPECT_EQ(lues[0].position, coupe);
+    }
+    // Une partie écrite deux fois n'est lue qu'une fois, à sa dernière copie.
+    const std::vector<PartieLue> lues = LirePartiesPlacees(coupee + entiere + coupee);
+    ASSERT_EQ(lues.size(), 2U);
+    EXPECT_EQ(lues[0].score, Partie(120, 14, 1, 1, "G1"));
+    EXPECT_EQ(lues[0].position, coupee.size() + entiere.size());
+}
+
+namespace {
+
+// HOME dans le dossier du test, sans XDG_STATE_HOME, le temps d'un test :
+// la table du joueur est `fichier`.
+class MaisonDuTest {
+public:
+    explicit MaisonDuTest(const fs::path& maison) : fichier(maison / ".local/state/glouto/scores")
+    {
+        for (const char* nom : {"HOME", "XDG_STATE_HOME"}) {
+            const char* valeur = std::getenv(nom);
+            anciennes_.emplace_back(nom, valeur != nullptr ? std::optional<std::string>(valeur)
+                                                           : std::nullopt);
+        }
+        ::setenv("HOME", maison.c_str(), 1);
+        ::unsetenv("XDG_STATE_HOME");
+    }
+    ~MaisonDuTest()
+    {
+        for (const auto& [nom, valeur] : anciennes_) {
+            if (valeur) {
+                ::setenv(nom.c_str(), valeur->c_str(), 1);
+            } else {
+                ::unsetenv(nom.c_str());
+            }
+        }
+    }
+    MaisonDuTest(const MaisonDuTest&) = delete;
+    MaisonDuTest& operator=(const MaisonDuTest&) = delete;
+    MaisonDuTest(MaisonDuTest&&) = delete;
+    MaisonDuTest& operator=(MaisonDuTest&&) = delete;
+
+    const fs::path fichier;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> anciennes_;
+};
+
+// Un descripteur de plus sur `chemin`, qui tient le verrou `sorte`.
+int TenirVerrou(const fs::path& chemin, int sorte)
+{
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, sorte), 0);
+    return fd;
+}
+
+} // namespace
+
+TEST_F(Dossier, VerrouPartageTenuNeRetardePersonne)
+{
+    // Un lecteur tient le verrou partagé (un glouto -s arrêté par kill
+    // -STOP) : les parties s'enregistrent quand même, sans l'attendre
+    // (l'attente est réglée à une heure : l'attendre bloquerait le test) ; la
+    // compaction, elle, attend qu'il soit parti. Qui tient le verrou
+    // exclusif (une compaction arrêtée) fait attendre, puis refuser la partie,
+    // sans toucher au fichier.
+    FichierScores fichier = OuvrirFichierScores(fichier_, true, true);
+    ASSERT_GE(fichier.fd, 0) << fichier.raison;
+    const int lecteur = TenirVerrou(fichier_, LOCK_SH);
+    const ReglagesMagasin uneHeure{1000, 3'600'000};
+    std::vector<Score> scores;
+    std::string attendu;
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_TRUE(EnregistrerScore(fichier, Partie(10 * i, 1, i), scores, uneHeure))
+            << fichier.raison;
+        attendu += LigneDeScore(Partie(10 * i, 1, i));
+    }
+    EXPECT_EQ(scores.size(), 20U);
+    EXPECT_EQ(Contenu(fichier_), attendu);
+    ::close(lecteur);
+    ASSERT_TRUE(EnregistrerScore(fichier, Partie(5, 1, 21), scores, uneHeure));
+    EXPECT_EQ(LireScores(Contenu(fichier_)), TableDuNiveau(scores, 1));
+
+    const std::string avant = Contenu(fichier_);
+    const int compaction = TenirVerrou(fichier_, LOCK_EX);
+    EXPECT_FALSE(EnregistrerScore(fichier, Partie(500, 1, 22), scores, {1000, 50}));
+    EXPECT_EQ(fichier.raison, fichier_.string() + " : verrou tenu par une autre partie");
+    EXPECT_EQ(Contenu(fichier_), avant);
+    ::close(compaction);
+    FermerFichierScores(fichier);
+}
+
+TEST_F(Dossier, LaTableQuiPrendChaquePartie)
+{
+    // Installé setgid, la table partagée ne prend que les parties d'un niveau
+    // livré, et seulement si elle peut les prendre à temps ; toute autre
+    // partie va dans la table du joueur, avec une ligne qui dit pourquoi.
+    // Sans setgid, il n'y a que la table du joueur.
+    const MaisonDuTest maison(dossier_ / "maison");
+    const fs::path partagee = dossier_ / "partagee";
+    enum Partage { AUCUN, OUVERT, ABSENT };
+    struct Cas {
+        const char* nom;
+        Partage partage;
+        bool livre;
+        int verrou;         // tenu sur la table partagée pendant l'enregistrement, ou 0
+        bool pleine;        // la table partagée attend sa compaction
+        bool maisonFichier; // la table du joueur ne peut pas être créée
+        bool enregistree;
+        bool dansPartagee;
+        std::string avis;
+    };
+    const std::string autre = "Score enregistr\xE9 dans votre table, pas dans la table partag\xE9"
+                              "e : ";
+    const Cas cas[] = {
+        {"sans setgid", AUCUN, true, 0, false, false, true, false, ""},
+        {"niveau livré", OUVERT, true, 0, false, false, true, true, ""},
+        {"niveau livré, lecteur arrêté", OUVERT, true, LOCK_SH, false, false, true, true, ""},
+        {"niveau du joueur", OUVERT, false, 0, false, false, true, false,
+         autre + "niveau non livr\xE9\n"},
+        {"compaction arrêtée", OUVERT, true, LOCK_EX, false, false, true, false,
+         autre + partagee.string() + " : verrou tenu par une autre partie\n"},
+        {"table partagée pleine, lecteur arrêté", OUVERT, true, LOCK_SH, true, false, true, false,
+         autre + partagee.string() + " : table trop grande, en attente de compaction\n"},
+        {"table partagée absente", ABSENT, true, 0, false, false, true, false,
+         autre + (dossier_ / "absente").string() + " : fichier ou dossier absent\n"},
+        {"niveau du joueur, sans table à lui", OUVERT, false, 0, false, true, false, false,
+         "Score non enregistr\xE9 : niveau non livr\xE9 ; " + (dossier_ / "maison").string() +
+             "/.local/state/glouto : un des dossiers du chemin n'en est pas un\n"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::error_code ignore;
+        fs::remove_all(dossier_ / "maison", ignore);
+        if (c.maisonFichier) {
+            fs::create_directories(dossier_ / "maison");
+            Remplacer(dossier_ / "maison" / ".local", "");
+        }
+        const std::string junk = c.pleine ? std::string(TAILLE_AJOUT_MAX, 'x') + "\n" : "";
+        Remplacer(partagee, junk);
+        FichierScores partage;
+        if (c.partage == OUVERT) {
+            partage = OuvrirFichierScores(partagee, true, false);
+        } else if (c.partage == ABSENT) {
+            partage = OuvrirFichierScores(dossier_ / "absente", true, false);
+        }
+        const int verrou = c.verrou != 0 ? TenirVerrou(partagee, c.verrou) : -1;
+        const Score partie = Partie(120, 3, 1'700'000'000);
+        const PartieNotee notee = EnregistrerPartie(partage, partie, c.livre, {1000, 50});
+        if (verrou >= 0) {
+            ::close(verrou);
+        }
+        FermerFichierScores(partage);
+        EXPECT_EQ(notee.enregistree, c.enregistree);
+        EXPECT_EQ(notee.avis, c.avis);
+        EXPECT_EQ(notee.table.find("Meilleurs scores\n> 1.   120 points"),
+                  c.enregistree ? 0 : std::string::npos)
+            << notee.table;
+        const std::vector<Score> dansPartagee = LireScores(Contenu(partagee));
+        const std::vector<Score> dansLaSienne = LireScores(Contenu(maison.fichier));
+        EXPECT_EQ(dansPartagee.size(), c.dansPartagee ? 1U : 0U);
+        EXPECT_EQ(dansLaSienne.size(), c.enregistree && !c.dansPartagee ? 1U : 0U);
+    }
+}
+
+TEST_F(Dossier, DeuxCentsPartiesQuiFinissentEnsemble)
+{
+    // Une machine partagée : deux cents processus, chacun sa partie sur un
+    // niveau livré, lâchés ensemble sur la table partagée par le chemin
+    // d'enregistrement du jeu (EnregistrerPartie, ses verrous, son attente).
+    // Avec la borne de compaction du jeu, avec une petite borne qui fait
+    // compacter pendant qu'ils écrivent, puis avec un lecteur arrêté (kill
+    // -STOP) qui tient le verrou partagé tout du long : toutes sont dans la
+    // table partagée, aucune ne dit autre chose, aucune ne va ailleurs, et la
+    // table du niveau garde exactement les dix meilleures.
+    constexpr int PARTIES = 200;
+    const MaisonDuTest maison(dossier_ / "maison");
+    struct Cas {
+        const char* nom;
+        std::size_t borne;
+        bool lecteurArrete;
+    };
+    const Cas cas[] = {
+        {"borne du jeu", TAILLE_COMPACTION, false},
+        {"compactions", 2000, false},
+        {"lecteur arrêté", 2000, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Remplacer(fichier_, "");
+        pid_t lecteur = -1;
+        // Le lecteur arrêté ne survit pas au cas, même s'il échoue en route.
+        const std::unique_ptr<pid_t, void (*)(const pid_t*)> finDuLecteur(
+            &lecteur, [](const pid_t* p) {
+                if (*p > 0) {
+                    ::kill(*p, SIGKILL);
+                    ::waitpid(*p, nullptr, 0);
+                }
+            });
+        if (c.lecteurArrete) {
+            lecteur = ::fork();
+            ASSERT_GE(lecteur, 0);
+            if (lecteur == 0) {
+                const int fd = ::open(fichier_.c_str(), O_RDONLY);
+                ::_exit(fd >= 0 && ::flock(fd, LOCK_SH) == 0 && ::raise(SIGSTOP) == 0 ? 0 : 1);
+            }
+            int etat = 0;
+            ASSERT_EQ(::waitpid(lecteur, &etat, WUNTRACED), lecteur);
+            ASSERT_TRUE(WIFSTOPPED(etat));
+        }
+        // Les parties attendent la fermeture du tube pour finir ensemble.
+        int depart[2] = {-1, -1};
+        ASSERT_EQ(::pipe(depart), 0);
+        std::vector<pid_t> fils;
+        for (int i = 0; i < PARTIES; ++i) {
+            const pid_t p = ::fork();
+            if (p == 0) {
+                ::close(depart[1]);
+                FichierScores partage = OuvrirFichierScores(fichier_, true, false);
+                char octet = 0;
+                while (::read(depart[0], &octet, 1) < 0 && errno == EINTR) {
+                }
+                const Score partie = Partie(10 * (i + 1), 1, 1000 + i);
+                const PartieNotee notee = EnregistrerPartie(partage, partie, true, {c.borne});
+                ::_exit(notee.enregistree && notee.avis.empty() &&
+                                notee.table.starts_with("Meilleurs scores\n")
+                            ? 0
+                            : 1);
+            }
+            if (p < 0) {
+                break;
+            }
+            fils.push_back(p);
+        }
+        ::close(depart[0]);
+        ::close(depart[1]);
+        int reussies = 0;
+        for (const pid_t p : fils) {
+            int etat = 0;
+            ASSERT_EQ(::waitpid(p, &etat, 0), p);
+            reussies += WIFEXITED(etat) && WEXITSTATUS(etat) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(fils.size(), static_cast<std::size_t>(PARTIES));
+        EXPECT_EQ(reussies, PARTIES);
+        const std::vector<Score> lues = LireScores(Contenu(fichier_));
+        const std::vector<Score> table = TableDuNiveau(lues, 1);
+        ASSERT_EQ(table.size(), TAILLE_TABLE);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            EXPECT_EQ(table[i].points, 10 * (PARTIES - static_cast<int>(i)));
+        }
+        // Sans compaction, toutes les lignes sont là.
+        if (c.borne == TAILLE_COMPACTION || c.lecteurArrete) {
+            EXPECT_EQ(lues.size(), static_cast<std::size_t>(PARTIES));
+        }
+        EXPECT_FALSE(fs::exists(maison.fichier));
+    }
+}
+
+TEST_F(Dossier, NiveauLivreCasePourCase)
+{
+    // Le niveau joué est comparé case pour case aux niveaux livrés, lus comme
+    // le jeu les lit (CR LF ou LF) ; une seule case de différence suffit. Pour
+    // la table partagée, un niveau livré doit de plus n'être modifiable que
+    // par root, lui et son dossier.
+    const std::string couloir = [] {
+        std::string niveau;
+        for (int y = 0; y < HAUTEUR; ++y) {
+            std::string rangee(LARGEUR, y == 10 ? '.' : '#');
+            rangee[20] = y == 10 ? 'P' : rangee[20];
+            rangee[40] = y == 3 ? 'F' : rangee[40];
+            niveau += rangee + "\r\n";
+        }
+        return niveau;
+    }();
+    fs::create_directory(dossier_ / "niveaux");
+    Remplacer(dossier_ / "niveaux" / "Niveau1-ANSI.map",
+              std::string(std::size_t{LARGEUR} * HAUTEUR, '#'));
+    Remplacer(dossier_ / "niveaux" / "Niveau2-ANSI.map", couloir);
+    const std::vector<NiveauLivre> niveaux = {
+        {1, (dossier_ / "niveaux" / "Niveau1-ANSI.map").string()},
+        {2, (dossier_ / "niveaux" / "Niveau2-ANSI.map").string()},
+        {3, (dossier_ / "niveaux" / "absent.map").string()},
+    };
+    std::string lf = couloir;
+    std::erase(lf, '\r');
+    Remplacer(dossier_ / "copie.map", lf);
+    const Grille copie = LireCarte((dossier_ / "copie.map").string()).grille;
+    Grille retouchee = copie;
+    retouchee[10][70] = ' ';
+    EXPECT_EQ(NiveauLivreIdentique(copie, niveaux, false), "Niveau2-ANSI.map");
+    EXPECT_EQ(NiveauLivreIdentique(retouchee, niveaux, false), "");
+    // Des fichiers à l'utilisateur du test : pas des niveaux installés, sauf
+    // s'il est root ; et même pour root, pas s'ils sont modifiables par le groupe.
+    EXPECT_EQ(NiveauLivreIdentique(copie, niveaux, true),
+              ::geteuid() == 0 ? "Niveau2-ANSI.map" : "");
+    fs::permissions(dossier_ / "niveaux", fs::perms::group_write, fs::perm_options::add);
+    EXPECT_EQ(NiveauLivreIdentique(copie, niveaux, true), "");
+}
+
+TEST(Emplacement, NomDuJoueurSansLEnvironnement)
+{
+    // LOGNAME et USER se choisissent : le nom vient de la base des comptes.
+    const passwd* compte = ::getpwuid(::getuid());
+    const std::string attendu = compte != nullptr && compte->pw_name != nullptr
+                                    ? compte->pw_name
+                                    : std::to_string(::getuid());
+    const char* logname = std::getenv("LOGNAME");
+    const std::string ancien = logname != nullptr ? logname : "";
+    ::setenv("LOGNAME", "intrus", 1);
+    ::setenv("USER", "intrus", 1);
+    EXPECT_EQ(NomDuJoueur(), attendu);
+    ::setenv("LOGNAME", ancien.c_str(), 1);
+}
+
+TEST(Emplacement, FluxStandardFermesOccupes)
+{
+    // Les descripteurs 0, 1 et 2 fermés au lancement, tous ou certains : pris
+    // sur /dev/null avant toute ouverture, ils échouent comme fermés (lire
+    // l'entrée, écrire les sorties), et le fichier ouvert ensuite n'est aucun
+    // d'eux.
+    for (const std::array<bool, 3> fermes :
+         {std::array<bool, 3>{true, true, true}, std::array<bool, 3>{false, true, false},
+          std::array<bool, 3>{false, false, true}}) {
+        const pid_t fils = ::fork();
+        ASSERT_GE(fils, 0);
+        if (fils == 0) {
+            for (int fd = 0; fd < 3; ++fd) {
+                if (fermes[static_cast<std::size_t>(fd)]) {
+                    ::close(fd);
+                }
+            }
+            char octet = 0;
+            const bool occupes = OccuperFluxStandard();
+            const int ouvert = ::open("/dev/null", O_RDONLY);
+            const bool commeFermes = (!fermes[0] || (::read(0, &octet, 1) < 0 && errno == EBADF)) &&
+                                     (!fermes[1] || (::write(1, "x", 1) < 0 && errno == EBADF)) &&
+                                     (!fermes[2] || (::write(2, "x", 1) < 0 && errno == EBADF));
+            ::_exit(occupes && ouvert > 2 && commeFermes ? 0 : 1);
+        }
+        int etat = 0;
+        ASSERT_EQ(::waitpid(fils, &etat, 0), fils);
+        EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0)
+            << fermes[0] << fermes[1] << fermes[2];
+    }
 }

@@ -1,16 +1,19 @@
 // Les scores du vrai programme : une partie jouée dans un pseudo-terminal est
 // enregistrée et sa table s'affiche sous le verdict ; glouto -s liste les
 // tables ; douze parties qui finissent ensemble donnent exactement leurs dix
-// meilleures ; un fichier abîmé est lu pour ce qu'il a de lisible ; un
-// emplacement inutilisable ne change rien à la partie ; une partie dans un
-// tube n'écrit rien sur le disque.
+// meilleures ; un autre programme qui tient le verrou partagé ne l'empêche
+// pas ; un fichier abîmé est lu pour ce qu'il a de lisible ; un emplacement
+// inutilisable ne change rien à la partie ; une partie dans un tube n'écrit
+// rien sur le disque.
 #include "processus.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <memory>
 #include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -197,6 +200,25 @@ TEST_F(Scores, DouzePartiesQuiFinissentEnsemble)
     }
 }
 
+TEST_F(Scores, VerrouPartageTenuParUnAutre)
+{
+    // Un autre programme tient le verrou partagé de la table (un glouto -s
+    // arrêté par kill -STOP au milieu de sa lecture) : la partie s'enregistre
+    // quand même, sans l'attendre.
+    ASSERT_EQ(Jouer(1).statut, 0);
+    const int lecteur = ::open(fichier_.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lecteur, 0);
+    ASSERT_EQ(::flock(lecteur, LOCK_SH), 0);
+    const Resultat r = Jouer(3);
+    ::close(lecteur);
+    EXPECT_EQ(r.statut, 0);
+    const std::size_t verdict = r.sortie.rfind(DEFAITE_UTF8);
+    ASSERT_NE(verdict, std::string::npos) << Montrer(r.sortie);
+    EXPECT_NE(r.sortie.find("Meilleurs scores\r\n> 1.    30 points", verdict), std::string::npos)
+        << Montrer(r.sortie.substr(verdict));
+    EXPECT_EQ(r.sortie.find("Score non enregistr", verdict), std::string::npos);
+}
+
 TEST_F(Scores, FichierAbimeLuPourCeQuIlALisible)
 {
     ASSERT_EQ(Jouer(2).statut, 0);
@@ -230,7 +252,7 @@ TEST_F(Scores, EmplacementInutilisableSansEffetSurLaPartie)
     };
     const Cas cas[] = {
         {"XDG_STATE_HOME est un fichier", [this] { EcrireFichier(etat_, ""); },
-         "/glouto : Not a directory"},
+         "/glouto : un des dossiers du chemin n'en est pas un"},
         {"tube nommé à la place du fichier",
          [this] {
              fs::create_directories(fichier_.parent_path());
@@ -243,7 +265,7 @@ TEST_F(Scores, EmplacementInutilisableSansEffetSurLaPartie)
              EcrireFichier(racine_ / "ailleurs", "");
              fs::create_symlink(racine_ / "ailleurs", fichier_);
          },
-         "/glouto/scores : Too many levels of symbolic links"},
+         "/glouto/scores : trop de liens symboliques"},
         {"dossier sans droits",
          [this] {
              fs::create_directories(etat_);
