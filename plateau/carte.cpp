@@ -155,7 +155,9 @@ std::int32_t CompterCases(const Carte& carte, Case c)
     // comptage à un simple parcours, à chaque niveau d'optimisation.
     static_assert(sizeof(Grille) == std::size_t{LARGEUR} * HAUTEUR);
     using Mot = std::uint64_t;
-    constexpr std::size_t MOTS = sizeof(Grille) / sizeof(Mot);
+    constexpr std::size_t OCTETS_MOT = sizeof(Mot);
+    constexpr std::size_t CASES = std::size_t{LARGEUR} * HAUTEUR;
+    constexpr std::size_t MOTS = CASES / OCTETS_MOT; // les 6 dernières cases à part
     static_assert(MOTS < 256, "les sommes par octet de `compte` déborderaient");
     constexpr Mot UNS = 0x0101010101010101U;
     constexpr Mot BAS = 0x7F7F7F7F7F7F7F7FU;
@@ -165,7 +167,6 @@ std::int32_t CompterCases(const Carte& carte, Case c)
     const auto cherche = static_cast<unsigned char>(c);
     const Mot motif = UNS * cherche;
     Mot compte = 0;
-    constexpr std::size_t OCTETS_MOT = sizeof(Mot);
     for (std::size_t debut = 0; debut < MOTS * OCTETS_MOT; debut += OCTETS_MOT) {
         Mot mot = 0;
         std::memcpy(&mot, octets + debut, OCTETS_MOT);
@@ -176,7 +177,7 @@ std::int32_t CompterCases(const Carte& carte, Case c)
     // Les huit sommes d'octets, deux à deux sur 16 bits, puis ensemble.
     compte = (compte & PAIRS) + ((compte >> 8) & PAIRS);
     auto n = static_cast<std::int32_t>((compte * SEIZE) >> 48);
-    for (std::size_t i = MOTS * OCTETS_MOT; i < sizeof(Grille); ++i) {
+    for (std::size_t i = MOTS * OCTETS_MOT; i < CASES; ++i) {
         n += octets[i] == cherche ? 1 : 0;
     }
     return n;
