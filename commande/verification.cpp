@@ -93,10 +93,16 @@ std::string Court(Lieu lieu)
 // Les lieux d'une liste sont écrits (ligne, colonne).
 constexpr const char* EN_LIEUX = ", en (ligne, colonne) : ";
 
-// « 1 pastille », « 3 pastilles ».
-std::string Nombre(std::size_t n, const std::string& singulier, const std::string& pluriel)
+// Le singulier sous 2, comme on le dit en français.
+const char* Accorde(std::size_t n, const char* singulier, const char* pluriel)
 {
-    return std::to_string(n) + " " + (n == 1 ? singulier : pluriel);
+    return n < 2 ? singulier : pluriel;
+}
+
+// « 1 pastille », « 3 pastilles ».
+std::string Nombre(std::size_t n, const char* singulier, const char* pluriel)
+{
+    return std::to_string(n) + " " + Accorde(n, singulier, pluriel);
 }
 
 // Les premiers éléments d'une liste, puis combien d'autres.
@@ -215,27 +221,38 @@ void VerifierOctetsDesCases(const std::string& octets, const Lecture& l,
     }
     if (!nuls.empty()) {
         problemes.push_back(Nombre(nuls.size(), "octet nul", "octets nuls") +
-                            ", des cases laiss\xE9"
-                            "es vides" +
+                            Accorde(nuls.size(), ", que le jeu lit comme une case vide",
+                                    ", que le jeu lit comme des cases vides") +
                             EN_LIEUX + Liste(nuls));
     }
     if (!fantomes.empty()) {
-        problemes.push_back(Nombre(fantomes.size(), "octet 1", "octets 1") +
-                            ", des cases praticables que le jeu dessine comme un fant\xF4me" +
-                            EN_LIEUX + Liste(fantomes));
+        problemes.push_back(
+            Nombre(fantomes.size(), "octet 1", "octets 1") +
+            Accorde(fantomes.size(),
+                    ", une case o\xF9 l'on passe mais que le jeu dessine comme un fant\xF4me",
+                    ", des cases o\xF9 l'on passe mais que le jeu dessine comme des fant\xF4mes") +
+            EN_LIEUX + Liste(fantomes));
     }
     if (!gloutos.empty()) {
-        problemes.push_back(Nombre(gloutos.size(), "octet 2", "octets 2") +
-                            ", des cases praticables que le jeu dessine comme Glouto" + EN_LIEUX +
-                            Liste(gloutos));
+        problemes.push_back(
+            Nombre(gloutos.size(), "octet 2", "octets 2") +
+            Accorde(gloutos.size(),
+                    ", une case o\xF9 l'on passe mais que le jeu dessine comme Glouto",
+                    ", des cases o\xF9 l'on passe mais que le jeu dessine comme Glouto") +
+            EN_LIEUX + Liste(gloutos));
     }
     if (!retours.empty()) {
-        problemes.push_back(Nombre(retours.size(), "CR seul", "CR seuls") +
-                            " sans saut de ligne apr\xE8s, des murs" + EN_LIEUX + Liste(retours));
+        problemes.push_back(
+            Nombre(retours.size(), "CR seul", "CR seuls") +
+            Accorde(retours.size(), " (non suivi d'un saut de ligne), que le jeu lit comme un mur",
+                    " (non suivis d'un saut de ligne), que le jeu lit comme des murs") +
+            EN_LIEUX + Liste(retours));
     }
     if (!murs.empty()) {
         problemes.push_back(Nombre(murs.size(), "octet de contr\xF4le", "octets de contr\xF4le") +
-                            ", des murs" + EN_LIEUX + Liste(murs));
+                            Accorde(murs.size(), ", que le jeu lit comme un mur",
+                                    ", que le jeu lit comme des murs") +
+                            EN_LIEUX + Liste(murs));
     }
 }
 
@@ -244,18 +261,21 @@ void VerifierForme(const std::string& octets, const Lecture& l, bool tronque,
                    std::vector<std::string>& problemes)
 {
     const std::vector<std::size_t> lignes = CasesParLigne(octets);
-    if (lignes.size() != HAUTEUR) {
+    // Sans aucune ligne, « aucune case » le dit.
+    if (!lignes.empty() && lignes.size() != HAUTEUR) {
         problemes.push_back(Nombre(lignes.size(), "ligne", "lignes") + " au lieu de 21");
     }
     std::vector<std::string> inegales;
     for (std::size_t i = 0; i < lignes.size() && i < HAUTEUR; ++i) {
         if (lignes[i] != LARGEUR) {
-            inegales.push_back("ligne " + std::to_string(i + 1) + " (" +
-                               Nombre(lignes[i], "case", "cases") + ")");
+            inegales.push_back(
+                "ligne " + std::to_string(i + 1) + " (" +
+                (lignes[i] == 0 ? std::string("vide") : Nombre(lignes[i], "case", "cases")) + ")");
         }
     }
     if (!inegales.empty()) {
-        problemes.push_back("lignes qui n'ont pas 78 cases : " + Liste(inegales));
+        problemes.push_back(Nombre(inegales.size(), "ligne n'a", "lignes n'ont") +
+                            " pas 78 cases : " + Liste(inegales));
         // Le jeu lit les cases dans l'ordre du fichier : la première rangée
         // qui ne commence pas au début de sa ligne montre le décalage.
         for (std::size_t y = 0; y < HAUTEUR; ++y) {
@@ -267,7 +287,8 @@ void VerifierForme(const std::string& octets, const Lecture& l, bool tronque,
             if (lieu.ligne != y + 1 || lieu.colonne != 1) {
                 problemes.push_back("le jeu lit les cases dans l'ordre du fichier : la rang\xE9"
                                     "e " +
-                                    std::to_string(y + 1) + " du plateau commence " + Texte(lieu));
+                                    std::to_string(y + 1) + " du plateau commence \xE0 la " +
+                                    Texte(lieu));
                 break;
             }
         }
@@ -275,24 +296,24 @@ void VerifierForme(const std::string& octets, const Lecture& l, bool tronque,
     if (l.cases == 0) {
         problemes.emplace_back("aucune case : le plateau reste vide");
     } else if (l.cases < NB_CASES) {
-        problemes.push_back("le fichier n'a que " + std::to_string(l.cases) +
-                            " cases sur 1638 : le jeu laisse vide la fin du plateau, depuis la "
+        problemes.push_back("le fichier n'a que " + Nombre(l.cases, "case", "cases") +
+                            " sur 1638 : le jeu laisse vide la fin du plateau, \xE0 partir de la "
                             "rang\xE9"
                             "e " +
                             std::to_string(l.cases / LARGEUR + 1) + ", colonne " +
                             std::to_string(l.cases % LARGEUR + 1));
     }
     if (l.ignore != NULLE_PART) {
-        problemes.push_back("plus de 1638 cases : le jeu ignore tout depuis la " +
+        problemes.push_back("plus de 1638 cases : le jeu ignore tout \xE0 partir de la " +
                             Texte(LieuDe(l, l.ignore)));
     }
     if (tronque && l.cases < NB_CASES) {
-        problemes.emplace_back("plus de 4 Mio : la suite n'est pas examin\xE9"
+        problemes.emplace_back("le fichier d\xE9passe 4 Mio : la suite n'est pas examin\xE9"
                                "e");
     }
 
     if (l.arret != NULLE_PART) {
-        problemes.push_back("octet 26 (Ctrl-Z) " + Texte(LieuDe(l, l.arret)) +
+        problemes.push_back("octet 26 (Ctrl-Z) \xE0 la " + Texte(LieuDe(l, l.arret)) +
                             " : le jeu arr\xEAte l\xE0 sa lecture");
     }
     VerifierOctetsDesCases(octets, l, problemes);
@@ -397,7 +418,8 @@ void VerifierJeu(Lecture& l, std::vector<std::string>& problemes)
     }
     if (!horsDAtteinte.empty()) {
         problemes.push_back(Nombre(horsDAtteinte.size(), "pastille", "pastilles") +
-                            " hors d'atteinte du P" + EN_LIEUX + Liste(Textes(l, horsDAtteinte)));
+                            " que Glouto ne peut pas atteindre depuis le P" + EN_LIEUX +
+                            Liste(Textes(l, horsDAtteinte)));
     }
 }
 

@@ -106,8 +106,8 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
     // « le fichier n'a que … », jusqu'à la rangée où le plateau reste vide.
     const auto incomplet = [](int cases, int rangee) {
         return "  le fichier n'a que " + std::to_string(cases) +
-               " cases sur 1638 : le jeu laisse vide la fin du plateau, depuis la " + RANGEE + " " +
-               std::to_string(rangee) + ", colonne 1";
+               " cases sur 1638 : le jeu laisse vide la fin du plateau, \xE0 partir de la " +
+               RANGEE + " " + std::to_string(rangee) + ", colonne 1";
     };
     std::string fichierCourt = Texte(Sain());
     fichierCourt.resize(20 * LIGNE);
@@ -128,6 +128,18 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
     symboles[1][5] = '\x02';
     symboles[4][9] = '\x1b';
     symboles[5][2] = '\x7f';
+
+    Lignes longueEtVide = Sain();
+    longueEtVide[3] += std::string(78, '#');
+    longueEtVide[5].clear();
+
+    Lignes deuxDeChaque = Sain();
+    for (std::size_t x = 0; x < 2; ++x) {
+        deuxDeChaque[4][x] = '\0';
+        deuxDeChaque[5][x] = '\x01';
+        deuxDeChaque[6][x] = '\x02';
+        deuxDeChaque[7][x] = '\r';
+    }
 
     Lignes deuxP = Sain();
     deuxP[1][11] = 'P';
@@ -152,33 +164,50 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
         {"fichier court", fichierCourt, {"  20 lignes au lieu de 21", incomplet(1560, 21)}},
         {"ligne longue",
          Texte(longue),
-         {"  lignes qui n'ont pas 78 cases : ligne 4 (80 cases)",
+         {"  1 ligne n'a pas 78 cases : ligne 4 (80 cases)",
           "  le jeu lit les cases dans l'ordre du fichier : la " + RANGEE +
-              " 5 du plateau commence ligne 4, colonne 79",
-          "  plus de 1638 cases : le jeu ignore tout depuis la ligne 21, colonne 77",
+              " 5 du plateau commence \xE0 la ligne 4, colonne 79",
+          "  plus de 1638 cases : le jeu ignore tout \xE0 partir de la ligne 21, colonne 77",
           // Décalée de deux cases, la pastille de la ligne 21 n'est plus au
           // bord : le passage nord/sud ne la mène plus.
-          "  1 pastille hors d'atteinte du P, en (ligne, colonne) : (21, 1)"}},
+          "  1 pastille que Glouto ne peut pas atteindre depuis le P, en (ligne, colonne) : "
+          "(21, 1)"}},
+        {"une ligne longue, une vide",
+         Texte(longueEtVide),
+         {"  2 lignes n'ont pas 78 cases : ligne 4 (156 cases), ligne 6 (vide)",
+          "  le jeu lit les cases dans l'ordre du fichier : la " + RANGEE +
+              " 5 du plateau commence \xE0 la ligne 4, colonne 79"}},
         {"22e ligne",
          Texte(Sain()) + "PF..\n",
          {"  22 lignes au lieu de 21",
-          "  plus de 1638 cases : le jeu ignore tout depuis la ligne 22, colonne 1"}},
+          "  plus de 1638 cases : le jeu ignore tout \xE0 partir de la ligne 22, colonne 1"}},
         {"octets sautes, murs de controle, Ctrl-Z",
          sautes,
          {"  9 lignes au lieu de 21", incomplet(702, 10),
-          "  octet 26 (Ctrl-Z) ligne 10, colonne 1 : le jeu arr\xEAte l\xE0 sa lecture",
-          "  1 octet nul, des cases laiss\xE9" +
-              std::string("es vides, en (ligne, colonne) : (3, 11)"),
-          "  1 CR seul sans saut de ligne apr\xE8s, des murs, en (ligne, colonne) : (7, 6)",
-          "  1 octet de contr\xF4le, des murs, en (ligne, colonne) : (5, 4) octet 9"}},
+          "  octet 26 (Ctrl-Z) \xE0 la ligne 10, colonne 1 : le jeu arr\xEAte l\xE0 sa lecture",
+          "  1 octet nul, que le jeu lit comme une case vide, en (ligne, colonne) : (3, 11)",
+          "  1 CR seul (non suivi d'un saut de ligne), que le jeu lit comme un mur, en (ligne, "
+          "colonne) : (7, 6)",
+          "  1 octet de contr\xF4le, que le jeu lit comme un mur, en (ligne, colonne) : (5, 4) "
+          "octet 9"}},
         {"octets 1 et 2, ESC et DEL",
          Texte(symboles),
-         {"  1 octet 1, des cases praticables que le jeu dessine comme un fant\xF4me, en (ligne, "
-          "colonne) : (2, 5)",
-          "  1 octet 2, des cases praticables que le jeu dessine comme Glouto, en (ligne, "
-          "colonne) : (2, 6)",
-          "  2 octets de contr\xF4le, des murs, en (ligne, colonne) : (5, 10) octet 27, (6, 3) "
-          "octet 127"}},
+         {"  1 octet 1, une case o\xF9 l'on passe mais que le jeu dessine comme un fant\xF4me, en "
+          "(ligne, colonne) : (2, 5)",
+          "  1 octet 2, une case o\xF9 l'on passe mais que le jeu dessine comme Glouto, en "
+          "(ligne, colonne) : (2, 6)",
+          "  2 octets de contr\xF4le, que le jeu lit comme des murs, en (ligne, colonne) : (5, 10) "
+          "octet 27, (6, 3) octet 127"}},
+        {"deux de chaque",
+         Texte(deuxDeChaque),
+         {"  2 octets nuls, que le jeu lit comme des cases vides, en (ligne, colonne) : (5, 1), "
+          "(5, 2)",
+          "  2 octets 1, des cases o\xF9 l'on passe mais que le jeu dessine comme des "
+          "fant\xF4mes, en (ligne, colonne) : (6, 1), (6, 2)",
+          "  2 octets 2, des cases o\xF9 l'on passe mais que le jeu dessine comme Glouto, en "
+          "(ligne, colonne) : (7, 1), (7, 2)",
+          "  2 CR seuls (non suivis d'un saut de ligne), que le jeu lit comme des murs, en "
+          "(ligne, colonne) : (8, 1), (8, 2)"}},
         {"deux P",
          Texte(deuxP),
          {"  2 P (d\xE9part de Glouto) au lieu d'un, en (ligne, colonne) : (2, 2), (2, 12) ; le "
@@ -196,8 +225,8 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
          {"  le F (ligne 11, colonne 41) est emmur\xE9 : aucun fant\xF4me n'en sortira"}},
         {"pastilles hors d'atteinte",
          Texte(isolees),
-         {"  6 pastilles hors d'atteinte du P, en (ligne, colonne) : (16, 11), (16, 12), (16, "
-          "13), (16, 14) et 2 autres"}},
+         {"  6 pastilles que Glouto ne peut pas atteindre depuis le P, en (ligne, colonne) : "
+          "(16, 11), (16, 12), (16, 13), (16, 14) et 2 autres"}},
         {"aucune pastille",
          Texte(sansPastille),
          {"  aucune pastille : la partie ne peut pas \xEAtre gagn\xE9" + std::string("e")}},
