@@ -6,6 +6,7 @@
 #include "plateau/carte.h"
 #include "plateau/case.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <string_view>
@@ -26,15 +27,15 @@ constexpr const char* AIDE =
     "\n"
     "  FICHIER              joue ce fichier de niveau\n"
     "  -n, --niveau=N       joue le niveau N des niveaux livr\xE9s avec le jeu\n"
-    "  -l, --niveaux        liste les niveaux livr\xE9s : num\xE9ro, fichier, pastilles\n"
+    "  -l, --niveaux        liste les niveaux livr\xE9s : num\xE9ro, nom, pastilles\n"
     "      --verifier FICHIER...\n"
     "                       v\xE9rifie des fichiers de niveau, sans jouer\n"
-    "  -s, --scores         liste les meilleurs scores (du niveau de -n N ou FICHIER)\n"
+    "  -s, --scores         les meilleurs scores (du seul niveau de -n N ou FICHIER)\n"
     "  -h, --help, --aide   affiche cette aide\n"
     "  -V, --version        affiche la version\n"
     "\n"
     "Touches : E (est), N (nord), O (ouest), S (sud) ou les fl\xE8"
-    "ches, Q pour quitter.\n"
+    "ches ; Q quitte.\n"
     "Statut de sortie : 0 apr\xE8s le verdict, 1 pour un niveau introuvable, illisible\n"
     "ou \xE0 revoir, 2 pour une ligne de commande fautive, 255 pour un niveau sans\n"
     "exactement un P et un F.\n"
@@ -94,8 +95,9 @@ Lancement NiveauNumero(const std::string& texte)
     return NiveauLisible(niveau->chemin);
 }
 
-// -l : une ligne par niveau livré, son numéro, son fichier, ses pastilles ;
-// un niveau illisible y est dit, avec sa raison, et fait échouer la liste.
+// -l : une ligne par niveau livré, son numéro, son titre, son fichier, ses
+// pastilles, en colonnes ; un niveau illisible y est dit, avec sa raison, et
+// fait échouer la liste.
 Lancement Lister()
 {
     const std::vector<NiveauLivre> niveaux = NiveauxLivres();
@@ -103,9 +105,19 @@ Lancement Lister()
         Erreur("aucun niveau n'est install\xE9");
         return Fin(STATUT_ECHEC);
     }
+    // Les titres en Windows-1252, un octet par colonne.
+    const std::size_t chiffres = std::to_string(niveaux.back().numero).size();
+    std::size_t largeurTitre = 0;
+    for (const NiveauLivre& niveau : niveaux) {
+        largeurTitre = std::max(largeurTitre, TitreDuNiveau(niveau.numero).size());
+    }
     bool lisibles = true;
     for (const NiveauLivre& niveau : niveaux) {
-        std::cout << niveau.numero << "  " << niveau.chemin << "  ";
+        std::string numero = std::to_string(niveau.numero);
+        numero.insert(0, chiffres - numero.size(), ' ');
+        std::string titre = TitreDuNiveau(niveau.numero);
+        titre.resize(largeurTitre, ' ');
+        std::cout << numero << "  " << titre << "  " << niveau.chemin << "  ";
         const std::string probleme = ProblemeDeLecture(niveau.chemin);
         if (!probleme.empty()) {
             std::cout << "illisible (" << probleme << ")\n";
@@ -119,7 +131,7 @@ Lancement Lister()
             continue;
         }
         const std::int32_t pastilles = CompterCases(carte, PASTILLE);
-        std::cout << pastilles << (pastilles == 1 ? " pastille\n" : " pastilles\n");
+        std::cout << pastilles << (pastilles < 2 ? " pastille\n" : " pastilles\n");
     }
     return Fin(lisibles ? 0 : STATUT_ECHEC);
 }

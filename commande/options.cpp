@@ -4,8 +4,9 @@
 #include <optional>
 #include <string_view>
 
-const char* const LIGNE_USAGE =
-    "Usage : glouto [-n N | FICHIER] | -s [-n N | FICHIER] | -l | --verifier FICHIER... | -h | -V";
+const char* const LIGNE_USAGE = "Usage : glouto [-n N | FICHIER]\n"
+                                "        glouto -s [-n N | FICHIER]\n"
+                                "        glouto -l | --verifier FICHIER... | -h | -V";
 
 namespace {
 

@@ -21,7 +21,8 @@ struct Options {
     std::vector<std::string> fichiers; // les arguments qui ne sont pas des options
 };
 
-// La ligne d'usage, pour l'aide et pour les erreurs (Windows-1252).
+// Les lignes d'usage, pour l'aide et pour les erreurs (Windows-1252, sans la
+// fin de la dernière ligne).
 extern const char* const LIGNE_USAGE;
 
 // Lit les arguments du programme dans `options`. Rend une chaîne vide si la

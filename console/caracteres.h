@@ -53,6 +53,60 @@ std::string EncoderUtf8(char32_t c);
 // utiliser.
 const JeuDeCaracteres& JeuDuTerminal();
 
-// Un texte Windows-1252 dans le jeu de caractères de la locale, pour ce qui
-// ne passe pas par les flux de la console (glouto -s).
-std::string VersLocale(std::string_view texte);
+// Nos textes, ceux du programme et non du jeu (aide, liste des niveaux,
+// vérificateur, tables des scores, erreurs à nous : console/terminal.h,
+// ChoisirTextes), s'écrivent dans le jeu de caractères de la locale, vers un
+// terminal ou non. Écrits en Windows-1252 comme ceux du jeu, chaque
+// caractère y est encodé tel quel s'il le peut, sinon translittéré en ASCII
+// (é → e, œ → oe, « et » → ", … → ..., × → x, ’ → ') : jamais un « ? » pour une
+// lettre française. Un octet de contrôle (un nom de fichier peut en avoir)
+// n'y passe jamais tel quel, sauf '\n' et '\t'.
+//
+// Les noms que le système donne (fichiers, dossiers) s'y glissent tels
+// quels, dans le jeu de caractères de la locale : avec `utf8Tel`, une suite
+// UTF-8 valide d'un caractère imprimable (U+00A0 et au-delà) est recopiée
+// sans conversion, et un nom en UTF-8 reste le même nom. Aucun de nos textes
+// n'a de telle suite : il y faudrait une majuscule accentuée collée à un
+// signe de 0x80 à 0xBF (« É… »).
+struct JeuDesTextes {
+    std::array<std::string, 256> octets; // chaque octet Windows-1252, encodé ou translittéré
+    bool utf8Tel = false;                // une suite UTF-8 valide passe telle quelle
+    bool guillemetsDroits = false; // « et » sont devenus " : l'espace du côté du texte tombe
+};
+
+// La table de nos textes pour cet encodeur ; `utf8Tel` comme ci-dessus.
+JeuDesTextes JeuDesTextesSelon(Encodeur encoder, bool utf8Tel);
+
+// L'encodeur ASCII, qui n'écrit que l'ASCII.
+std::string EncoderAscii(char32_t c);
+
+// La translittération ASCII d'un caractère (« oe » pour œ) ; vide s'il n'en a pas.
+std::string_view Translitteration(char32_t c);
+
+// La table de nos textes vers un terminal (`terminal`) : son jeu de
+// caractères, celui de JeuDuTerminal ; sinon, vers un fichier ou un tube :
+// celui de la locale telle qu'elle est donnée, l'ASCII pour une locale sans
+// jeu de caractères (C ou POSIX).
+const JeuDesTextes& JeuDesTextesPour(bool terminal);
+
+// Convertit nos textes au fil de l'eau : les octets dont le sens dépend de ce
+// qui les suit (le début d'une suite UTF-8, une espace avant », un «) sont
+// gardés jusqu'à l'ajout suivant, ou jusqu'à Finir.
+class ConversionDesTextes {
+public:
+    explicit ConversionDesTextes(const JeuDesTextes& jeu) : jeu_(&jeu) {}
+
+    // Ajoute à `sortie` la conversion de `texte`, moins ce qu'il faut garder.
+    void Ajouter(std::string_view texte, std::string& sortie);
+    // Le texte est fini : ce qui était gardé est converti.
+    void Finir(std::string& sortie);
+
+private:
+    void Convertir(bool fin, std::string& sortie);
+
+    const JeuDesTextes* jeu_;
+    std::string garde_;
+};
+
+// Un texte entier converti par cette table.
+std::string ConvertirTexte(const JeuDesTextes& jeu, std::string_view texte);

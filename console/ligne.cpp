@@ -6,10 +6,20 @@
 #include <cstring>
 #include <unistd.h>
 
-TamponSortie::TamponSortie(int fd, const JeuDeCaracteres* jeu, bool differe, TamponSortie* devant)
-    : fd_(fd), jeu_(jeu), differe_(differe), devant_(devant)
+TamponSortie::TamponSortie(int fd, const JeuDeCaracteres* jeu, const JeuDesTextes& textes,
+                           bool differe, TamponSortie* devant)
+    : fd_(fd), jeu_(jeu), textes_(textes), differe_(differe), devant_(devant)
 {
     setp(zone_, zone_ + sizeof zone_);
+}
+
+void TamponSortie::ChoisirTextes(bool nosTextes)
+{
+    Recueillir();
+    if (nosTextes_) {
+        textes_.Finir(attente_);
+    }
+    nosTextes_ = nosTextes;
 }
 
 void TamponSortie::AjouterPlateau(std::string_view image)
@@ -18,12 +28,30 @@ void TamponSortie::AjouterPlateau(std::string_view image)
     if (attente_.size() >= LIMITE_TOURS) {
         Emettre();
     }
-    Ajouter(image);
+    AjouterDuJeu(image);
+}
+
+void TamponSortie::AjouterDuJeu(std::string_view octets)
+{
+    Recueillir();
+    if (nosTextes_) {
+        textes_.Finir(attente_);
+    }
+    if (jeu_ == nullptr) {
+        attente_.append(octets);
+        return;
+    }
+    for (const char c : octets) {
+        attente_ += jeu_->octets[static_cast<unsigned char>(c)];
+    }
 }
 
 bool TamponSortie::Emettre()
 {
     Recueillir();
+    if (nosTextes_) {
+        textes_.Finir(attente_);
+    }
     if (attente_.empty()) {
         return !echec_;
     }
@@ -89,12 +117,14 @@ void TamponSortie::Recueillir()
 
 void TamponSortie::Ajouter(std::string_view octets)
 {
-    if (jeu_ == nullptr) {
+    if (nosTextes_) {
+        textes_.Ajouter(octets, attente_);
+    } else if (jeu_ == nullptr) {
         attente_.append(octets);
-        return;
-    }
-    for (const char c : octets) {
-        attente_ += jeu_->octets[static_cast<unsigned char>(c)];
+    } else {
+        for (const char c : octets) {
+            attente_ += jeu_->octets[static_cast<unsigned char>(c)];
+        }
     }
 }
 

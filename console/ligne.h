@@ -18,9 +18,11 @@
 #include <string>
 #include <string_view>
 
-// Tampon de sortie vers un descripteur, converti par `jeu` s'il est donné.
-// Les octets s'accumulent et partent d'une seule écriture quand Emettre() est
-// appelée. Deux usages :
+// Tampon de sortie vers un descripteur. Les octets du jeu sont convertis par
+// `jeu` s'il est donné (un terminal), et passent tels quels sinon ; nos
+// textes, quand ChoisirTextes les demande, sont convertis par `textes`
+// (console/caracteres.h). Les octets s'accumulent et partent d'une seule
+// écriture quand Emettre() est appelée. Deux usages :
 //  - la sortie standard est « différée » : un vidage du flux (std::endl) ne
 //    fait que garder les octets ; c'est la lecture de l'entrée qui les envoie ;
 //  - la sortie d'erreur part ligne par ligne : un vidage n'envoie que des
@@ -28,12 +30,21 @@
 //    (`devant`), pour qu'une ligne d'erreur ne la double jamais.
 class TamponSortie : public std::streambuf {
 public:
-    TamponSortie(int fd, const JeuDeCaracteres* jeu, bool differe, TamponSortie* devant = nullptr);
+    TamponSortie(int fd, const JeuDeCaracteres* jeu, const JeuDesTextes& textes, bool differe,
+                 TamponSortie* devant = nullptr);
+
+    // Ce qui s'écrit à partir de maintenant : nos textes (`nosTextes`) ou
+    // ceux du jeu. Ce qui est déjà écrit garde la conversion d'avant.
+    void ChoisirTextes(bool nosTextes);
 
     // Ajoute l'image du plateau d'un tour. Le début d'un tour est le bon
     // moment pour envoyer ce qui s'est accumulé quand le joueur a tapé
     // beaucoup de lettres d'avance : aucun tour n'est coupé en deux écritures.
     void AjouterPlateau(std::string_view image);
+
+    // Ajoute des octets du jeu (le dernier écran du terminal), quels que
+    // soient les textes choisis.
+    void AjouterDuJeu(std::string_view octets);
 
     // Envoie au système tout ce qui attend, en une écriture ; faux si le
     // système a refusé une écriture, maintenant ou plus tôt.
@@ -59,6 +70,8 @@ private:
 
     int fd_;
     const JeuDeCaracteres* jeu_;
+    ConversionDesTextes textes_;
+    bool nosTextes_ = false;
     bool differe_;
     TamponSortie* devant_;
     bool echec_ = false;

@@ -79,8 +79,10 @@ const JeuDeCaracteres* JeuSiTerminal(int fd)
 // La console installée ; à la fin du programme (retour de main ou exit), tout
 // ce qui attend est écrit et les flux retrouvent leurs tampons d'origine.
 struct Console {
-    TamponSortie sortie{STDOUT_FILENO, JeuSiTerminal(STDOUT_FILENO), true};
-    TamponSortie erreur{STDERR_FILENO, JeuSiTerminal(STDERR_FILENO), false, &sortie};
+    TamponSortie sortie{STDOUT_FILENO, JeuSiTerminal(STDOUT_FILENO),
+                        JeuDesTextesPour(::isatty(STDOUT_FILENO) == 1), true};
+    TamponSortie erreur{STDERR_FILENO, JeuSiTerminal(STDERR_FILENO),
+                        JeuDesTextesPour(::isatty(STDERR_FILENO) == 1), false, &sortie};
     TamponEntree entree{sortie};
     TamponEcran texte;
     EntreeEcran touches{texte};
@@ -143,7 +145,7 @@ struct Console {
         std::cout.rdbuf(&sortie);
         std::cerr.rdbuf(&erreur);
         std::cin.rdbuf(&entree);
-        std::cout.write(dernierEcran.data(), static_cast<std::streamsize>(dernierEcran.size()));
+        sortie.AjouterDuJeu(dernierEcran);
     }
 };
 
@@ -155,6 +157,17 @@ void InstallerConsole()
 {
     static Console instance;
     console = &instance;
+}
+
+void ChoisirTextes(Textes textes)
+{
+    if (console == nullptr) {
+        return;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    console->sortie.ChoisirTextes(textes == Textes::NOTRES);
+    console->erreur.ChoisirTextes(textes == Textes::NOTRES);
 }
 
 bool TerminerConsole()

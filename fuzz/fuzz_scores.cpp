@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     for (const Score& s : lus) {
         EXIGER(s.points > 0 && s.points <= POINTS_MAX);
         EXIGER(s.coups >= 0 && s.coups <= COUPS_MAX);
-        EXIGER(s.date >= 0 && s.date <= DATE_MAX && s.numero >= 0);
+        EXIGER(s.dateMs >= 0 && s.dateMs <= DATE_MAX_MS && s.numero >= 0);
         EXIGER(!s.joueur.empty() && s.joueur.size() <= JOUEUR_MAX);
         EXIGER(!s.niveau.empty() && s.niveau.size() <= NIVEAU_MAX);
         const std::string ligne = LigneDeScore(s);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     partie.niveau = "fuzz.map";
     partie.empreinte = lus.empty() ? 1 : lus.front().empreinte;
     partie.points = POINTS_MAX;
-    partie.date = DATE_MAX;
+    partie.dateMs = DATE_MAX_MS;
     FichierScores fichier = FichierDe(octets);
     EXIGER(fichier.fd >= 0);
     std::vector<Score> scores;

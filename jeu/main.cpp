@@ -31,7 +31,10 @@ int main(int argc, char* argv[])
 
     InstallerConsole();
     // La ligne de commande d'abord : elle peut suffire (aide, version, liste,
-    // vérification, scores, erreur) ; sinon elle dit quel niveau jouer.
+    // vérification, scores, erreur) ; sinon elle dit quel niveau jouer. Ses
+    // textes sont les nôtres, dans le jeu de caractères de la locale ; ceux
+    // de la partie, du chargement du niveau au verdict, sont ceux du jeu.
+    ChoisirTextes(Textes::NOTRES);
     const Lancement lancement = PreparerLancement(argc, argv);
     int statut = lancement.statut;
     if (lancement.scores) {
@@ -40,6 +43,7 @@ int main(int argc, char* argv[])
     }
     if (lancement.jouer) {
         std::srand(static_cast<unsigned>(std::time(nullptr)));
+        ChoisirTextes(Textes::DU_JEU);
         Carte carte = ChargerCarte(lancement.niveau);
         // La grille avant la partie, qui la change : un niveau livré (ses
         // cases sont celles d'un niveau installé) est enregistré sous le nom
@@ -49,10 +53,11 @@ int main(int argc, char* argv[])
             enregistrer ? NiveauLivreIdentique(carte.grille, NiveauxLivres(), setgid) : "";
         std::int32_t coups = 0;
         statut = JouerPartie(carte, coups);
+        ChoisirTextes(Textes::NOTRES);
         if (enregistrer) {
             NoterPartie(partage,
                         PartieFinie(livre.empty() ? carte.nom : livre, empreinte,
-                                    carte.glouto.points, coups, carte.glouto.gagne),
+                                    carte.glouto.points, coups, IssueDeLaPartie(carte.glouto)),
                         !livre.empty());
         }
     }

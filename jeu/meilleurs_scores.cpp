@@ -1,9 +1,7 @@
 #include "jeu/meilleurs_scores.h"
 
-#include "console/caracteres.h"
 #include "scores/affichage.h"
 #include "scores/emplacement.h"
-#include "systeme/ecriture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,7 +81,11 @@ PartieNotee Enregistree(const std::vector<Score>& scores, const Score& partie,
     PartieNotee notee;
     notee.enregistree = true;
     notee.avis = pourquoi.empty() ? "" : TexteAutreTable(pourquoi);
-    notee.table = TexteTable(TableDuNiveau(scores, partie.empreinte), &partie);
+    const std::vector<Score> table = TableDuNiveau(scores, partie.empreinte);
+    notee.table = TexteTable(table, &partie);
+    if (std::find(table.begin(), table.end(), partie) == table.end()) {
+        notee.table += TexteRang(RangDansSonNiveau(scores, partie));
+    }
     return notee;
 }
 
@@ -98,7 +100,7 @@ void Filtrer(std::vector<Score>& scores, const std::uint64_t* empreinte)
 } // namespace
 
 Score PartieFinie(const std::string& niveau, std::uint64_t empreinte, std::int32_t points,
-                  std::int32_t coups, bool gagne)
+                  std::int32_t coups, Issue issue)
 {
     Score partie;
     partie.joueur = NomDuJoueur();
@@ -106,8 +108,11 @@ Score PartieFinie(const std::string& niveau, std::uint64_t empreinte, std::int32
     partie.empreinte = empreinte;
     partie.points = points;
     partie.coups = coups;
-    partie.gagne = gagne;
-    partie.date = static_cast<std::int64_t>(std::time(nullptr));
+    partie.issue = issue;
+    timespec maintenant{};
+    ::clock_gettime(CLOCK_REALTIME, &maintenant);
+    partie.dateMs =
+        static_cast<std::int64_t>(maintenant.tv_sec) * 1000 + maintenant.tv_nsec / 1'000'000;
     partie.numero = static_cast<std::int32_t>(::getpid());
     return partie;
 }
@@ -164,8 +169,21 @@ void NoterPartie(FichierScores& partage, const Score& partie, bool livre)
     }
 }
 
+std::vector<NiveauNomme> NiveauxNommes(const std::vector<NiveauLivre>& niveaux)
+{
+    std::vector<NiveauNomme> nommes;
+    for (const NiveauLivre& niveau : niveaux) {
+        Grille grille{};
+        if (LireNiveauLivre(niveau.chemin, false, grille)) {
+            nommes.push_back(
+                {EmpreinteGrille(grille), niveau.numero, TitreDuNiveau(niveau.numero)});
+        }
+    }
+    return nommes;
+}
+
 bool TexteDesScores(FichierScores& partage, FichierScores& joueur, const std::uint64_t* empreinte,
-                    std::string& texte, std::string& erreur)
+                    const std::vector<NiveauNomme>& livres, std::string& texte, std::string& erreur)
 {
     texte.clear();
     erreur.clear();
@@ -175,7 +193,7 @@ bool TexteDesScores(FichierScores& partage, FichierScores& joueur, const std::ui
         erreur += "Scores illisibles : " + partage.raison + "\n";
     } else if (setgid) {
         Filtrer(partagees, empreinte);
-        texte = TexteDesTables(MeilleuresParties(partagees));
+        texte = TexteDesTables(MeilleuresParties(partagees), livres);
     }
     // La table du joueur : un fichier qui n'existe pas encore n'a simplement
     // aucune partie.
@@ -186,10 +204,10 @@ bool TexteDesScores(FichierScores& partage, FichierScores& joueur, const std::ui
     }
     Filtrer(personnelles, empreinte);
     if (!setgid) {
-        texte = TexteDesTables(MeilleuresParties(personnelles));
+        texte = TexteDesTables(MeilleuresParties(personnelles), livres);
     } else if (!personnelles.empty()) {
         texte += (texte.empty() ? "" : "\n") + std::string("Votre table personnelle\n") +
-                 TexteDesTables(MeilleuresParties(personnelles));
+                 TexteDesTables(MeilleuresParties(personnelles), livres);
     }
     return erreur.empty();
 }
@@ -207,15 +225,10 @@ int ListerScores(FichierScores& partage, const char* niveau)
     FichierScores joueur = OuvrirScoresJoueur(false);
     std::string texte;
     std::string erreur;
-    const bool lu =
-        TexteDesScores(partage, joueur, niveau != nullptr ? &empreinte : nullptr, texte, erreur);
+    const bool lu = TexteDesScores(partage, joueur, niveau != nullptr ? &empreinte : nullptr,
+                                   NiveauxNommes(NiveauxLivres()), texte, erreur);
     FermerFichierScores(joueur);
-    if (!texte.empty() && !EcrireTout(STDOUT_FILENO, VersLocale(texte))) {
-        std::cerr << "Impossible d'\xE9"
-                     "crire sur la sortie standard"
-                  << std::endl;
-        return EXIT_FAILURE;
-    }
+    std::cout << texte << std::flush;
     if (!lu) {
         std::cerr << erreur << std::flush;
         return EXIT_FAILURE;

@@ -13,6 +13,7 @@
 
 #include "commande/niveaux.h"
 #include "plateau/carte.h"
+#include "scores/affichage.h"
 #include "scores/magasin.h"
 #include "scores/score.h"
 
@@ -20,9 +21,10 @@
 #include <string>
 #include <vector>
 
-// La partie qui vient de finir, jouée par ce joueur, maintenant.
+// La partie qui vient de finir, jouée par ce joueur, maintenant (à la
+// milliseconde).
 Score PartieFinie(const std::string& niveau, std::uint64_t empreinte, std::int32_t points,
-                  std::int32_t coups, bool gagne);
+                  std::int32_t coups, Issue issue);
 
 // Le nom de fichier du niveau livré dont les cases sont exactement celles de
 // `grille` ; vide si aucun. Avec `installes`, un niveau ne compte que si
@@ -38,8 +40,9 @@ struct PartieNotee {
     // La ligne qui dit pourquoi la partie va dans la table du joueur au lieu
     // de la partagée, ou pourquoi elle n'est pas enregistrée ; vide sinon.
     std::string avis;
-    // La table du niveau, la partie marquée si elle y entre ; vide si elle
-    // n'est pas enregistrée.
+    // La table du niveau, la partie marquée si elle y entre, sinon suivie de
+    // son rang (« Votre partie arrive 14e sur 37. ») ; vide si elle n'est pas
+    // enregistrée.
     std::string table;
 };
 
@@ -56,15 +59,21 @@ PartieNotee EnregistrerPartie(FichierScores& partage, const Score& partie, bool 
 // jamais.
 void NoterPartie(FichierScores& partage, const Score& partie, bool livre);
 
-// Le texte de glouto -s, en Windows-1252 : les tables de la table partagée
-// s'il y en a une, puis celles de la table du joueur ; seulement celles du
-// niveau de `empreinte` s'il est donné. Faux, la raison dans `erreur`, si
-// une table ne se lit pas.
-bool TexteDesScores(FichierScores& partage, FichierScores& joueur, const std::uint64_t* empreinte,
-                    std::string& texte, std::string& erreur);
+// Les niveaux livrés tels que glouto -s les nomme : l'empreinte des cases de
+// chaque fichier, son numéro et son titre (TitreDuNiveau). Un niveau qui ne
+// se lit pas n'y est pas.
+std::vector<NiveauNomme> NiveauxNommes(const std::vector<NiveauLivre>& niveaux);
 
-// glouto -s : écrit sur la sortie standard, dans le jeu de caractères de la
-// locale, les tables de tous les niveaux joués, ou du seul niveau du fichier
+// Le texte de glouto -s, en Windows-1252 : les tables de la table partagée
+// s'il y en a une, puis celles de la table du joueur, les niveaux livrés
+// nommés par `livres` ; seulement celles du niveau de `empreinte` s'il est
+// donné. Faux, la raison dans `erreur`, si une table ne se lit pas.
+bool TexteDesScores(FichierScores& partage, FichierScores& joueur, const std::uint64_t* empreinte,
+                    const std::vector<NiveauNomme>& livres, std::string& texte,
+                    std::string& erreur);
+
+// glouto -s : écrit sur la sortie standard (nos textes, console installée)
+// les tables de tous les niveaux joués, ou du seul niveau du fichier
 // `niveau` s'il est donné (chemin déjà résolu par la ligne de commande) ;
-// les erreurs vont sur std::cerr (console installée). Rend le statut.
+// les erreurs vont sur std::cerr. Rend le statut.
 int ListerScores(FichierScores& partage, const char* niveau);

@@ -47,6 +47,14 @@ int JouerPartie(Carte& carte, std::int32_t& coups)
     return 0;
 }
 
+Issue IssueDeLaPartie(const Glouto& glouto)
+{
+    if (glouto.gagne) {
+        return Issue::VICTOIRE;
+    }
+    return glouto.vivant ? Issue::ABANDON : Issue::DEFAITE;
+}
+
 void JouerTour(Carte& carte)
 {
     if (!carte.valide) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plateau/carte.h"
+#include "scores/score.h"
 
 // Joue toute la partie sur la carte chargée et écrit le verdict ; rend le
 // statut de sortie du programme.
@@ -9,6 +10,14 @@ int JouerPartie(Carte& carte);
 
 // La même, qui compte dans `coups` les lettres jouées (E, N, O, S).
 int JouerPartie(Carte& carte, std::int32_t& coups);
+
+// Comment la partie finie a fini, d'après Glouto au verdict : la dernière
+// pastille mangée, une victoire ; pris par un fantôme, une défaite ; encore
+// en jeu, une partie que le joueur a quittée (Q, fin de l'entrée), un
+// abandon. Q après la victoire ou la prise ne change pas le verdict : la
+// partie était déjà finie. Le verdict écrit reste celui du jeu, « Âpre
+// défaite... » pour un abandon.
+Issue IssueDeLaPartie(const Glouto& glouto);
 
 // Un tour : dessin du plateau, puis la phase des fantômes.
 void JouerTour(Carte& carte);

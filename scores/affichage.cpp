@@ -1,9 +1,17 @@
 #include "scores/affichage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <tuple>
 
 namespace {
+
+// « … » en Windows-1252 : une colonne, trois une fois translittéré.
+constexpr char POINTS_DE_SUSPENSION = '\x85';
+constexpr std::size_t LARGEUR_SUSPENSION = 3;
+// Les noms des joueurs occupent au moins cette largeur : les dates s'alignent.
+constexpr std::size_t LARGEUR_JOUEUR = 12;
 
 // Un nom lu dans le fichier, montré sans risque : tout octet hors de l'ASCII
 // imprimable devient « ? ».
@@ -16,10 +24,19 @@ std::string Montrable(const std::string& nom)
     return montre;
 }
 
-// La date et l'heure locales, « jj/mm/aaaa hh:mm ».
-std::string Date(std::int64_t secondes)
+// Un nom en ASCII coupé pour tenir dans `colonnes`, « … » compté pour trois.
+std::string Couper(const std::string& nom, std::size_t colonnes)
 {
-    const auto t = static_cast<std::time_t>(secondes);
+    if (nom.size() <= colonnes) {
+        return nom;
+    }
+    return nom.substr(0, colonnes - LARGEUR_SUSPENSION) + POINTS_DE_SUSPENSION;
+}
+
+// La date et l'heure locales, « jj/mm/aaaa hh:mm ».
+std::string Date(std::int64_t millisecondes)
+{
+    const auto t = static_cast<std::time_t>(millisecondes / 1000);
     std::tm local{};
     char texte[64] = "?";
     if (::localtime_r(&t, &local) != nullptr) {
@@ -28,21 +45,63 @@ std::string Date(std::int64_t secondes)
     return texte;
 }
 
+const char* NomDeLIssue(Issue issue)
+{
+    switch (issue) {
+    case Issue::VICTOIRE:
+        return "victoire";
+    case Issue::DEFAITE:
+        return "d\xE9"
+               "faite";
+    case Issue::ABANDON:
+        break;
+    }
+    return "abandon";
+}
+
+// Le singulier sous 2, comme on le dit en français (« 1 coup », « 0 point »).
+const char* Accorde(std::int64_t n, const char* singulier, const char* pluriel)
+{
+    return n < 2 ? singulier : pluriel;
+}
+
+// Ce qui nomme une table de glouto -s, et son rang dans la liste.
+struct EnTete {
+    std::size_t debut = 0; // ses parties dans la liste
+    std::size_t fin = 0;
+    const NiveauNomme* livre = nullptr;
+    std::string nom;
+    std::int64_t derniere = 0; // la partie la plus récente
+};
+
+bool AvantEnTete(const EnTete& a, const EnTete& b)
+{
+    const int numeroA = a.livre != nullptr ? a.livre->numero : 0;
+    const int numeroB = b.livre != nullptr ? b.livre->numero : 0;
+    return std::make_tuple(a.livre == nullptr, numeroA, std::cref(a.nom), -a.derniere) <
+           std::make_tuple(b.livre == nullptr, numeroB, std::cref(b.nom), -b.derniere);
+}
+
 } // namespace
 
 std::string LigneDeTable(std::size_t rang, const Score& score, bool marquee)
 {
-    char debut[96];
-    std::snprintf(debut, sizeof debut, "%s%2zu. %5d points %5d coups  %s  ", marquee ? ">" : " ",
-                  rang, score.points, score.coups,
-                  score.gagne ? "victoire"
-                              : "d\xE9"
-                                "faite ");
-    std::string joueur = Montrable(score.joueur);
-    if (joueur.size() < 12) {
-        joueur.resize(12, ' ');
+    char debut[128];
+    std::snprintf(debut, sizeof debut, "%s%2zu. %5d %-6s %5d %-5s  %-8s  ", marquee ? ">" : " ",
+                  rang, score.points, Accorde(score.points, "point", "points"), score.coups,
+                  Accorde(score.coups, "coup", "coups"), NomDeLIssue(score.issue));
+    const std::string date = Date(score.dateMs);
+    const std::string prefixe = debut;
+    // Ce que le nom peut prendre : le reste de la ligne, au moins sa largeur
+    // (le préfixe le plus long, 10 chiffres de coups, en laisse 16).
+    const std::size_t occupe = prefixe.size() + 2 + date.size();
+    const std::size_t place =
+        occupe + LARGEUR_JOUEUR <= COLONNES_MAX ? COLONNES_MAX - occupe : LARGEUR_JOUEUR;
+    std::string joueur = Couper(Montrable(score.joueur), place);
+    if (joueur.size() < LARGEUR_JOUEUR) {
+        joueur.resize(LARGEUR_JOUEUR, ' ');
     }
-    return debut + joueur + "  " + Date(score.date) + "\n";
+    return prefixe + joueur + "  " + date + "\n";
 }
 
 std::string TexteTable(const std::vector<Score>& table, const Score* nouvelle)
@@ -52,6 +111,12 @@ std::string TexteTable(const std::vector<Score>& table, const Score* nouvelle)
         texte += LigneDeTable(i + 1, table[i], nouvelle != nullptr && table[i] == *nouvelle);
     }
     return texte;
+}
+
+std::string TexteRang(const Rang& rang)
+{
+    return "Votre partie arrive " + std::to_string(rang.place) + "e sur " +
+           std::to_string(rang.sur) + ".\n";
 }
 
 std::string TexteNonEnregistre(const std::string& raison)
@@ -66,30 +131,55 @@ std::string TexteAutreTable(const std::string& raison)
            raison + "\n";
 }
 
-std::string TexteDesTables(const std::vector<Score>& parties)
+std::string TexteDesTables(const std::vector<Score>& parties,
+                           const std::vector<NiveauNomme>& livres)
 {
     if (parties.empty()) {
         return "Aucune partie enregistr\xE9"
                "e.\n";
     }
-    std::string texte;
-    std::size_t debut = 0;
-    while (debut < parties.size()) {
-        std::size_t fin = debut;
-        while (fin < parties.size() && parties[fin].empreinte == parties[debut].empreinte) {
-            ++fin;
+    std::vector<EnTete> tables;
+    for (std::size_t debut = 0; debut < parties.size();) {
+        EnTete t;
+        t.debut = debut;
+        t.fin = debut;
+        while (t.fin < parties.size() && parties[t.fin].empreinte == parties[debut].empreinte) {
+            t.derniere = std::max(t.derniere, parties[t.fin].dateMs);
+            ++t.fin;
         }
-        char empreinte[24];
-        std::snprintf(empreinte, sizeof empreinte, "%016llx",
-                      static_cast<unsigned long long>(parties[debut].empreinte));
-        if (debut > 0) {
+        const auto livre = std::find_if(livres.begin(), livres.end(), [&](const NiveauNomme& n) {
+            return n.empreinte == parties[debut].empreinte;
+        });
+        t.livre = livre != livres.end() ? &*livre : nullptr;
+        t.nom = Montrable(parties[debut].niveau);
+        tables.push_back(t);
+        debut = t.fin;
+    }
+    std::sort(tables.begin(), tables.end(), AvantEnTete);
+
+    std::string texte;
+    const std::string* nomPrecedent = nullptr;
+    for (const EnTete& t : tables) {
+        if (!texte.empty()) {
             texte += "\n";
         }
-        texte += "Niveau " + Montrable(parties[debut].niveau) + " (" + empreinte + ")\n";
-        texte += TexteTable({parties.begin() + static_cast<std::ptrdiff_t>(debut),
-                             parties.begin() + static_cast<std::ptrdiff_t>(fin)},
-                            nullptr);
-        debut = fin;
+        if (t.livre != nullptr) {
+            texte += "Niveau " + std::to_string(t.livre->numero);
+            texte += t.livre->titre.empty() ? "" : " : " + t.livre->titre;
+        } else {
+            const bool dejaVu = nomPrecedent != nullptr && *nomPrecedent == t.nom;
+            const std::string suite = dejaVu ? " (autre version)" : "";
+            const std::string debut = "Niveau \xAB ";
+            const std::string fin = " \xBB";
+            texte += debut +
+                     Couper(t.nom, COLONNES_MAX - debut.size() - fin.size() - suite.size()) + fin +
+                     suite;
+            nomPrecedent = &t.nom;
+        }
+        texte += "\n";
+        for (std::size_t i = t.debut; i < t.fin; ++i) {
+            texte += LigneDeTable(i - t.debut + 1, parties[i], false);
+        }
     }
     return texte;
 }

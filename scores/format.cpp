@@ -8,10 +8,12 @@
 
 namespace {
 
-constexpr std::string_view MARQUE = "G1";
-// Le début de toute ligne valide : la marque et son espace.
-constexpr std::string_view DEBUT_LIGNE = "G1 ";
+// La marque des lignes écrites, et celle des lignes d'avant l'abandon et
+// les millisecondes, qui se lisent encore.
+constexpr std::string_view MARQUE = "G2";
+constexpr std::string_view MARQUE_G1 = "G1";
 constexpr std::size_t NB_CHAMPS = 10;
+constexpr std::int64_t DATE_MAX_G1 = DATE_MAX_MS / 1000;
 constexpr char CHIFFRES[] = "0123456789abcdef";
 
 // Empreinte FNV-1a 32 bits : la somme de contrôle d'une ligne.
@@ -149,7 +151,7 @@ bool LireHexa(std::string_view champ, std::size_t chiffres, std::uint64_t& lu)
 // La partie de la ligne qui commence à `debut` et finit avec `contenu`
 // (sans son '\n') : la ligne entière si elle est valide, sinon la ligne
 // valide qui la finit, collée derrière un bout de ligne (elle commence par
-// « G1 » et tient dans LIGNE_MAX octets). Rend où commence la partie lue, npos
+// sa marque et tient dans LIGNE_MAX octets). Rend où commence la partie lue, npos
 // s'il n'y en a pas.
 std::size_t LireFinDeLigne(std::string_view contenu, std::size_t debut, Score& score)
 {
@@ -157,10 +159,13 @@ std::size_t LireFinDeLigne(std::string_view contenu, std::size_t debut, Score& s
         return debut;
     }
     const std::size_t fin = contenu.size();
-    std::size_t essai = fin - debut > LIGNE_MAX ? fin - LIGNE_MAX : debut + 1;
-    for (essai = contenu.find(DEBUT_LIGNE, essai); essai != std::string_view::npos;
-         essai = contenu.find(DEBUT_LIGNE, essai + 1)) {
-        if (LireLigneDeScore(contenu.substr(essai), score)) {
+    const std::size_t depuis = fin - debut > LIGNE_MAX ? fin - LIGNE_MAX : debut + 1;
+    // Chaque « G » suivi d'un chiffre et d'une espace peut commencer la ligne
+    // collée ; la somme dit si c'en est une.
+    for (std::size_t essai = contenu.find('G', depuis); essai != std::string_view::npos;
+         essai = contenu.find('G', essai + 1)) {
+        if (essai + 2 < fin && contenu[essai + 2] == ' ' &&
+            LireLigneDeScore(contenu.substr(essai), score)) {
             return essai;
         }
     }
@@ -187,8 +192,8 @@ std::string LigneDeScore(const Score& score)
     ligne += ' ' + Hexa(score.empreinte, 16);
     ligne += ' ' + std::to_string(score.points);
     ligne += ' ' + std::to_string(score.coups);
-    ligne += score.gagne ? " V" : " D";
-    ligne += ' ' + std::to_string(score.date);
+    ligne += score.issue == Issue::VICTOIRE ? " V" : score.issue == Issue::DEFAITE ? " D" : " A";
+    ligne += ' ' + std::to_string(score.dateMs);
     ligne += ' ' + std::to_string(score.numero);
     ligne += ' ' + Encoder(Borner(score.joueur, JOUEUR_MAX));
     ligne += ' ' + Encoder(Borner(score.niveau, NIVEAU_MAX));
@@ -222,18 +227,31 @@ bool LireLigneDeScore(std::string_view ligne, Score& score)
             debut = i + 1;
         }
     }
-    if (n != NB_CHAMPS || champs[0] != MARQUE || (champs[4] != "V" && champs[4] != "D")) {
+    const bool g1 = champs[0] == MARQUE_G1;
+    if (n != NB_CHAMPS || (champs[0] != MARQUE && !g1)) {
         return false;
     }
     Score lu;
-    lu.gagne = champs[4] == "V";
+    if (champs[4] == "V") {
+        lu.issue = Issue::VICTOIRE;
+    } else if (champs[4] == "D") {
+        lu.issue = Issue::DEFAITE;
+    } else if (champs[4] == "A" && !g1) {
+        lu.issue = Issue::ABANDON;
+    } else {
+        return false;
+    }
     const bool valide =
         LireHexa(champs[1], 16, lu.empreinte) && LireNombre(champs[2], POINTS_MAX, lu.points) &&
-        LireNombre(champs[3], COUPS_MAX, lu.coups) && LireNombre(champs[5], DATE_MAX, lu.date) &&
+        LireNombre(champs[3], COUPS_MAX, lu.coups) &&
+        LireNombre(champs[5], g1 ? DATE_MAX_G1 : DATE_MAX_MS, lu.dateMs) &&
         LireNombre(champs[6], std::numeric_limits<std::int32_t>::max(), lu.numero) &&
         Decoder(champs[7], JOUEUR_MAX, lu.joueur) && Decoder(champs[8], NIVEAU_MAX, lu.niveau);
     if (!valide || lu.points <= 0) {
         return false;
+    }
+    if (g1) {
+        lu.dateMs *= 1000;
     }
     score = std::move(lu);
     return true;
@@ -262,7 +280,7 @@ std::vector<PartieLue> LirePartiesPlacees(std::string_view contenu)
         const std::size_t position = LireFinDeLigne(contenu.substr(0, fin), debut, score);
         if (position != std::string_view::npos) {
             const auto [vue, nouvelle] =
-                vues.try_emplace({score.empreinte, score.date, score.numero, score.points,
+                vues.try_emplace({score.empreinte, score.dateMs, score.numero, score.points,
                                   score.coups, score.joueur},
                                  lues.size());
             if (nouvelle) {

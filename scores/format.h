@@ -1,20 +1,29 @@
 // Le fichier des scores : une ligne courte par partie, en ASCII.
 //
-//   G1 <empreinte> <points> <coups> <V|D> <date> <numéro> <joueur> <niveau> <somme>
+//   G2 <empreinte> <points> <coups> <V|D|A> <date> <numéro> <joueur> <niveau> <somme>
 //
 // L'empreinte du niveau en 16 chiffres hexadécimaux, les nombres en décimal,
-// V pour une victoire et D pour une défaite, la date en secondes depuis 1970,
-// le joueur et le niveau avec tout octet hors de « ! » à « ~ » (et « % »)
-// écrit %XX ; la somme, 8 chiffres hexadécimaux, est l'empreinte FNV-1a 32
-// bits de tout ce qui la précède, espace comprise : une ligne coupée ou
-// recollée à une autre ne passe pas. Le fichier est lu comme une entrée
-// hostile : toute ligne qui n'est pas exactement de cette forme est sautée.
+// V pour une victoire, D pour une défaite, A pour un abandon, la date de la
+// fin de la partie en millisecondes depuis 1970, le joueur et le niveau avec
+// tout octet hors de « ! » à « ~ » (et « % ») écrit %XX ; la somme, 8
+// chiffres hexadécimaux, est l'empreinte FNV-1a 32 bits de tout ce qui la
+// précède, espace comprise : une ligne coupée ou recollée à une autre ne
+// passe pas. Le fichier est lu comme une entrée hostile : toute ligne qui
+// n'est pas exactement de cette forme est sautée.
+//
+// Les versions du format : la marque en tête de ligne dit laquelle. Les
+// lignes G1, écrites par les versions d'avant l'abandon, se lisent toujours :
+// même forme, V ou D seulement, la date en secondes (lue comme la première
+// milliseconde de sa seconde). Toute ligne écrite l'est en G2 ; la compaction
+// réécrit donc les lignes G1 qu'elle garde en G2, la même partie. Une
+// version qui ne connaît que G1 saute les lignes G2.
 //
 // Un arrêt brutal ou un disque plein peut laisser un bout de ligne sans saut
 // de ligne, auquel la partie suivante colle la sienne : une ligne qui ne passe
-// pas est relue à partir de chaque « G1 » qu'elle contient, et la ligne
-// entière qui la finit est lue. Une même partie peut être écrite plusieurs
-// fois (copies d'une compaction) : elle n'est lue qu'une fois.
+// pas est relue à partir de chaque marque (« G1 », « G2 ») qu'elle contient,
+// et la ligne entière qui la finit est lue. Une même partie peut être écrite
+// plusieurs fois (copies d'une compaction, en G1 puis en G2) : elle n'est lue
+// qu'une fois.
 #pragma once
 
 #include "scores/score.h"
@@ -32,7 +41,7 @@ inline constexpr std::size_t NIVEAU_MAX = 64;
 // Les bornes des nombres d'une ligne valide.
 inline constexpr std::int32_t POINTS_MAX = 10 * LARGEUR * HAUTEUR;
 inline constexpr std::int32_t COUPS_MAX = 1'000'000'000;
-inline constexpr std::int64_t DATE_MAX = 253'402'300'799; // 31/12/9999 23:59:59
+inline constexpr std::int64_t DATE_MAX_MS = 253'402'300'799'999; // 31/12/9999 23:59:59,999
 
 // La ligne d'une partie, '\n' compris.
 std::string LigneDeScore(const Score& score);

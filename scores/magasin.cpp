@@ -375,7 +375,7 @@ bool PreparerCompaction(std::string_view contenu, std::size_t taille, Compaction
     // la dernière copie entière commence au-delà y survit. Les autres sont
     // d'abord copiées à la fin.
     const auto cle = [](const Score& s) {
-        return std::tie(s.empreinte, s.date, s.numero, s.points, s.coups, s.gagne, s.joueur,
+        return std::tie(s.empreinte, s.dateMs, s.numero, s.points, s.coups, s.issue, s.joueur,
                         s.niveau);
     };
     // Les clés renvoient aux parties de `lues`, qui ne bougent plus.

@@ -20,8 +20,25 @@ std::uint64_t EmpreinteGrille(const Grille& grille)
 
 bool PasseDevant(const Score& a, const Score& b)
 {
-    return std::tie(b.points, a.coups, a.date, a.numero, a.joueur, a.gagne, a.niveau) <
-           std::tie(a.points, b.coups, b.date, b.numero, b.joueur, b.gagne, b.niveau);
+    return std::tie(b.points, a.coups, a.dateMs, a.numero, a.joueur, a.issue, a.niveau) <
+           std::tie(a.points, b.coups, b.dateMs, b.numero, b.joueur, b.issue, b.niveau);
+}
+
+Rang RangDansSonNiveau(const std::vector<Score>& scores, const Score& partie)
+{
+    Rang rang;
+    bool trouvee = false;
+    std::size_t devant = 0;
+    for (const Score& s : scores) {
+        if (s.empreinte != partie.empreinte) {
+            continue;
+        }
+        ++rang.sur;
+        trouvee = trouvee || s == partie;
+        devant += PasseDevant(s, partie) ? 1 : 0;
+    }
+    rang.place = trouvee ? devant + 1 : 0;
+    return rang;
 }
 
 std::vector<Score> TableDuNiveau(const std::vector<Score>& scores, std::uint64_t empreinte)
@@ -68,9 +85,9 @@ std::vector<Score> PartiesGardees(const std::vector<Score>& scores)
 {
     std::map<std::uint64_t, std::int64_t> derniere;
     for (const Score& s : scores) {
-        const auto [place, nouveau] = derniere.try_emplace(s.empreinte, s.date);
+        const auto [place, nouveau] = derniere.try_emplace(s.empreinte, s.dateMs);
         if (!nouveau) {
-            place->second = std::max(place->second, s.date);
+            place->second = std::max(place->second, s.dateMs);
         }
     }
     if (derniere.size() <= NIVEAUX_MAX) {

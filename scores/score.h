@@ -13,15 +13,19 @@ inline constexpr std::size_t TAILLE_TABLE = 10;
 // Les niveaux dont le fichier garde la table : les derniers joués.
 inline constexpr std::size_t NIVEAUX_MAX = 200;
 
+// Comment une partie a fini : la dernière pastille mangée, Glouto pris par
+// un fantôme, ou le joueur parti (Q, fin de l'entrée) pendant la partie.
+enum class Issue : unsigned char { VICTOIRE, DEFAITE, ABANDON };
+
 // Une partie finie sur son verdict, telle que la table la garde.
 struct Score {
     std::string joueur;          // nom de connexion du joueur
     std::string niveau;          // nom du fichier du niveau, sans ses dossiers
     std::uint64_t empreinte = 0; // empreinte des 1638 cases du niveau chargé
     std::int32_t points = 0;
-    std::int32_t coups = 0;  // lettres jouées
-    bool gagne = false;      // victoire ou défaite
-    std::int64_t date = 0;   // secondes depuis 1970 (UTC)
+    std::int32_t coups = 0; // lettres jouées
+    Issue issue = Issue::DEFAITE;
+    std::int64_t dateMs = 0; // fin de la partie, en millisecondes depuis 1970 (UTC)
     std::int32_t numero = 0; // processus qui l'a jouée : deux parties ne se confondent pas
 
     friend bool operator==(const Score&, const Score&) = default;
@@ -32,13 +36,24 @@ struct Score {
 std::uint64_t EmpreinteGrille(const Grille& grille);
 
 // Vrai quand la partie a passe devant b : plus de points, puis moins de
-// coups, puis la plus ancienne ; à égalité, un ordre fixe sur le reste, pour
-// que le classement ne dépende pas de l'ordre de lecture.
+// coups, puis la plus ancienne (à la milliseconde) ; à égalité, un ordre fixe
+// sur le reste, pour que le classement ne dépende pas de l'ordre de lecture.
+// Une victoire, une défaite ou un abandon se classent de même, par leurs
+// points.
 bool PasseDevant(const Score& a, const Score& b);
 
 // La table d'un niveau : ses TAILLE_TABLE meilleures parties parmi `scores`,
 // dans l'ordre du classement.
 std::vector<Score> TableDuNiveau(const std::vector<Score>& scores, std::uint64_t empreinte);
+
+// La place d'une partie parmi toutes celles de son niveau dans `scores`
+// (elle comprise), dans l'ordre du classement : `place` à partir de 1, `sur`
+// le nombre de parties ; place 0 si elle n'y est pas.
+struct Rang {
+    std::size_t place = 0;
+    std::size_t sur = 0;
+};
+Rang RangDansSonNiveau(const std::vector<Score>& scores, const Score& partie);
 
 // Les tables de tous les niveaux : les parties qui restent dans la table de
 // leur niveau, groupées par niveau (le niveau de la meilleure partie

@@ -83,4 +83,40 @@ TEST(Partie, TraiterChoixChaqueDirection)
     }
 }
 
+// Comment chaque partie finit : la dernière pastille mangée est une victoire
+// et la prise une défaite, même si Q suit ; Q ou la fin de l'entrée en pleine
+// partie, un abandon. Un couloir sur la première rangée, des murs partout
+// ailleurs (les bords se rejoignent) ; dans « #P.#F », les fantômes restent
+// emmurés ; dans « #P  F », le premier sort vers Glouto, qui attend contre
+// les murs.
+TEST(Partie, IssueDeChaqueFin)
+{
+    struct Cas {
+        const char* nom;
+        std::string couloir;
+        std::string entree;
+        Issue issue;
+    };
+    const Cas cas[] = {
+        {"derni\xE8re pastille puis Q", "#P.#F", "eq", Issue::VICTOIRE},
+        {"Q en pleine partie", "#P.#F", "q", Issue::ABANDON},
+        {"fin de l'entr\xE9"
+         "e en pleine partie",
+         "#P.#F", "", Issue::ABANDON},
+        {"pris puis Q", "#P  F", "e" + std::string(300, 'n') + "q", Issue::DEFAITE},
+    };
+    for (const Cas& c : cas) {
+        Carte carte = CarteDepuis({c.couloir});
+        for (std::size_t y = 0; y < HAUTEUR; ++y) {
+            for (std::size_t x = y == 0 ? c.couloir.size() : 0; x < LARGEUR; ++x) {
+                carte.grille[y][x] = '#';
+            }
+        }
+        FluxDetournes flux(c.entree);
+        std::int32_t coups = 0;
+        JouerPartie(carte, coups);
+        EXPECT_EQ(IssueDeLaPartie(carte.glouto), c.issue) << c.nom;
+    }
+}
+
 } // namespace

@@ -23,12 +23,14 @@
 #include <memory>
 #include <optional>
 #include <pwd.h>
+#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -45,9 +47,17 @@ Score Partie(std::int32_t points, std::int32_t coups, std::int64_t date, std::ui
     s.empreinte = niveau;
     s.points = points;
     s.coups = coups;
-    s.gagne = points >= 100;
-    s.date = date;
+    s.issue = points >= 100 ? Issue::VICTOIRE : Issue::DEFAITE;
+    s.dateMs = date;
     s.numero = static_cast<std::int32_t>(date % 1000);
+    return s;
+}
+
+// La même, jouée par le processus `numero`.
+Score PartieDe(std::int32_t numero, std::int32_t points, std::int32_t coups, std::int64_t date)
+{
+    Score s = Partie(points, coups, date);
+    s.numero = numero;
     return s;
 }
 
@@ -99,6 +109,9 @@ TEST(Classement, PointsPuisCoupsPuisDate)
         {Partie(30, 50, 9), Partie(20, 1, 1)}, // plus de points, malgré les coups et la date
         {Partie(20, 4, 9), Partie(20, 5, 1)},  // moins de coups, malgré la date
         {Partie(20, 5, 1), Partie(20, 5, 2)},  // la plus ancienne
+        // Dans la même seconde, la plus ancienne à la milliseconde, quel que
+        // soit le numéro de son processus.
+        {PartieDe(999, 20, 5, 1'700'000'000'100), PartieDe(1, 20, 5, 1'700'000'000'101)},
     };
     for (const Cas& c : cas) {
         EXPECT_TRUE(PasseDevant(c.devant, c.derriere));
@@ -189,7 +202,7 @@ TEST(Format, LignesAbimeesSautees)
     const std::string bonne = LigneDeScore(Partie(120, 14, 1'700'000'000));
     const std::string juste = bonne.substr(0, bonne.size() - 1);
     const std::string corps = juste.substr(0, juste.size() - 9);
-    ASSERT_EQ(corps, "G1 0000000000000001 120 14 V 1700000000 0 alice Niveau1-ANSI.map");
+    ASSERT_EQ(corps, "G2 0000000000000001 120 14 V 1700000000 0 alice Niveau1-ANSI.map");
     Score lu;
     ASSERT_TRUE(LireLigneDeScore(juste, lu));
     ASSERT_TRUE(LireLigneDeScore(AvecSomme(corps), lu));
@@ -202,11 +215,14 @@ TEST(Format, LignesAbimeesSautees)
         juste.substr(0, juste.size() - 1) + "0", // somme fausse
         juste + " " + juste,                     // deux lignes collées
         juste.substr(0, 30) + juste,             // début d'une autre devant
-        AvecSomme("G2 0000000000000001 120 14 V 1700000000 0 alice n"),
-        AvecSomme("G1 000000000000001 120 14 V 1700000000 0 alice n"),  // empreinte courte
-        AvecSomme("G1 000000000000000G 120 14 V 1700000000 0 alice n"), // chiffre hexa faux
-        AvecSomme("G1 000000000000000A 120 14 V 1700000000 0 alice n"), // majuscule
-        AvecSomme("G1 0000000000000001 0 14 V 1700000000 0 alice n"),   // aucun point
+        AvecSomme("G3 0000000000000001 120 14 V 1700000000 0 alice n"),
+        AvecSomme("G1 0000000000000001 120 14 A 1700000000 0 alice n"),      // abandon : G2 seul
+        AvecSomme("G2 0000000000000001 120 14 G 1700000000 0 alice n"),      // ni V, ni D, ni A
+        AvecSomme("G2 0000000000000001 120 14 V 253402300800000 0 alice n"), // an 10000
+        AvecSomme("G1 000000000000001 120 14 V 1700000000 0 alice n"),       // empreinte courte
+        AvecSomme("G1 000000000000000G 120 14 V 1700000000 0 alice n"),      // chiffre hexa faux
+        AvecSomme("G1 000000000000000A 120 14 V 1700000000 0 alice n"),      // majuscule
+        AvecSomme("G1 0000000000000001 0 14 V 1700000000 0 alice n"),        // aucun point
         AvecSomme("G1 0000000000000001 -10 14 V 1700000000 0 alice n"),
         AvecSomme("G1 0000000000000001 +10 14 V 1700000000 0 alice n"),
         AvecSomme("G1 0000000000000001 010 14 V 1700000000 0 alice n"),   // zéro devant
@@ -248,6 +264,49 @@ TEST(Format, LignesAbimeesSautees)
         EXPECT_EQ(lus[0], Partie(120, 14, 1'700'000'000));
         EXPECT_EQ(lus[1], Partie(130, 1, 2));
     }
+}
+
+// Les lignes G1 des versions d'avant l'abandon se lisent toujours : V ou D,
+// la date en secondes ; la même partie écrite en G1 puis en G2 (une
+// compaction la réécrit) n'est lue qu'une fois.
+TEST(Format, LignesDesVersionsDAvant)
+{
+    struct Cas {
+        std::string corps; // sans la somme
+        Issue issue;
+        std::int64_t dateMs;
+    };
+    const Cas cas[] = {
+        {"G1 0000000000000001 120 14 V 1700000000 7 alice n", Issue::VICTOIRE, 1'700'000'000'000},
+        {"G1 0000000000000001 120 14 D 1700000000 7 alice n", Issue::DEFAITE, 1'700'000'000'000},
+        {"G1 0000000000000001 120 14 D 253402300799 7 alice n", Issue::DEFAITE,
+         253'402'300'799'000},
+        {"G2 0000000000000001 120 14 A 1700000000123 7 alice n", Issue::ABANDON, 1'700'000'000'123},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.corps);
+        Score lu;
+        ASSERT_TRUE(LireLigneDeScore(AvecSomme(c.corps), lu));
+        EXPECT_EQ(lu.issue, c.issue);
+        EXPECT_EQ(lu.dateMs, c.dateMs);
+        EXPECT_EQ(lu.points, 120);
+        EXPECT_EQ(lu.numero, 7);
+        // Réécrite, elle passe en G2 ; les deux copies font une partie.
+        const std::string g2 = LigneDeScore(lu);
+        EXPECT_TRUE(g2.starts_with("G2 ")) << g2;
+        const std::vector<Score> lus = LireScores(AvecSomme(c.corps) + "\n" + g2);
+        ASSERT_EQ(lus.size(), 1U);
+        EXPECT_EQ(lus[0], lu);
+    }
+    // Un fichier de l'ancienne version compacté : ses parties, en G2.
+    std::string ancien;
+    for (const Cas& c : cas) {
+        ancien += AvecSomme(c.corps) + "\n";
+    }
+    Compaction compaction;
+    ASSERT_TRUE(PreparerCompaction(ancien, ancien.size(), compaction));
+    EXPECT_EQ(LireScores(compaction.debut), PartiesGardees(LireScores(ancien)));
+    EXPECT_EQ(compaction.debut.find("G1 "), std::string::npos) << compaction.debut;
 }
 
 TEST_F(Dossier, EnregistrementApresUneLigneCoupee)
@@ -411,7 +470,7 @@ TEST_F(Dossier, TroisCompactionsArreteesSurDesTablesPleines)
     // ne poussent aucune partie au-delà de ce qui est lu ; la partie suivante
     // mène la compaction au bout.
     const auto longue = [](std::int32_t points, std::int32_t rang, std::uint64_t niveau) {
-        Score s = Partie(points, COUPS_MAX - rang, DATE_MAX - rang, niveau,
+        Score s = Partie(points, COUPS_MAX - rang, DATE_MAX_MS - rang, niveau,
                          std::string(JOUEUR_MAX, '\xE9'));
         s.niveau = std::string(NIVEAU_MAX, '\xC3');
         s.numero = std::numeric_limits<std::int32_t>::max() - rang;
@@ -580,19 +639,90 @@ TEST_F(Dossier, EmplacementDuJoueur)
 TEST(Affichage, TableEtListe)
 {
     const Score a = Partie(120, 14, 0, 1, "alice");
-    const Score b = Partie(90, 3, 0, 1, "\x1B]0;x");
+    Score b = Partie(90, 1, 0, 1, "\x1B]0;x");
+    b.issue = Issue::ABANDON;
     const std::string table = TexteTable({a, b}, &b);
     EXPECT_EQ(table.substr(0, 17), "Meilleurs scores\n");
-    EXPECT_NE(table.find("  1.   120 points    14 coups  victoire  alice"), std::string::npos);
-    EXPECT_NE(table.find("> 2.    90 points     3 coups  d\xE9"
-                         "faite   ?]0;x"),
-              std::string::npos)
+    EXPECT_NE(table.find("\n  1.   120 points    14 coups  victoire  alice"), std::string::npos);
+    EXPECT_NE(table.find("\n> 2.    90 points     1 coup   abandon   ?]0;x"), std::string::npos)
         << table;
-    const std::string liste = TexteDesTables(MeilleuresParties({b, Partie(10, 1, 1, 7), a}));
-    EXPECT_EQ(
-        liste.find("Niveau Niveau1-ANSI.map (0000000000000001)\nMeilleurs scores\n  1.   120"), 0U)
+
+    // Les niveaux livrés d'abord, par numéro, nommés ; puis ceux du joueur par
+    // nom de fichier, une autre version du même nom dite comme telle. Jamais
+    // l'empreinte.
+    const std::vector<NiveauNomme> livres{
+        {8, 2, "Les chambres"}, {5, 1, "Les \xEElots"}, {9, 3, ""}};
+    std::vector<Score> parties;
+    for (const auto& [empreinte, nom, date] : {std::tuple{std::uint64_t{2}, "z.map", 5},
+                                               {8, "Niveau2-ANSI.map", 1},
+                                               {3, "a.map", 2},
+                                               {5, "Niveau1-ANSI.map", 3},
+                                               {4, "z.map", 9},
+                                               {9, "Niveau3-ANSI.map", 4}}) {
+        Score s = Partie(10 * date, 1, date, empreinte);
+        s.niveau = nom;
+        parties.push_back(s);
+    }
+    std::string entetes;
+    const std::string liste = TexteDesTables(MeilleuresParties(parties), livres);
+    std::istringstream lignes(liste);
+    for (std::string ligne; std::getline(lignes, ligne);) {
+        if (ligne.starts_with("Niveau")) {
+            entetes += ligne + "\n";
+        }
+    }
+    EXPECT_EQ(entetes, "Niveau 1 : Les \xEElots\n"
+                       "Niveau 2 : Les chambres\n"
+                       "Niveau 3\n"
+                       "Niveau \xAB a.map \xBB\n"
+                       "Niveau \xAB z.map \xBB\n"
+                       "Niveau \xAB z.map \xBB (autre version)\n")
         << liste;
-    EXPECT_NE(liste.find("\nNiveau Niveau1-ANSI.map (0000000000000007)\n"), std::string::npos);
+    EXPECT_TRUE(liste.starts_with("Niveau 1 : Les \xEElots\n  1.    30 points     1 coup   d\xE9"
+                                  "faite   alice "))
+        << liste;
+    EXPECT_EQ(TexteDesTables({}, livres), "Aucune partie enregistr\xE9"
+                                          "e.\n");
+}
+
+// Chaque ligne tient dans 80 colonnes, même au pire : 5 chiffres de points,
+// 10 de coups, un nom de joueur ou de niveau à sa borne, « … » compté pour
+// les trois points de sa translittération.
+TEST(Affichage, LignesDeQuatreVingtsColonnes)
+{
+    const std::string long32(JOUEUR_MAX, 'j');
+    struct Cas {
+        std::int32_t points;
+        std::int32_t coups;
+        std::string joueur;
+        std::string debutDuNom; // ce qui reste du nom dans la ligne
+    };
+    const Cas cas[] = {
+        {120, 14, "alice", "alice       "},
+        {120, 14, long32, std::string(18, 'j') + "\x85"},
+        {POINTS_MAX, 999'999'999, long32, std::string(14, 'j') + "\x85"},
+        {POINTS_MAX, COUPS_MAX, long32, std::string(13, 'j') + "\x85"},
+        {POINTS_MAX, COUPS_MAX, "bob", "bob         "},
+    };
+    for (const Cas& c : cas) {
+        Score s = Partie(c.points, c.coups, DATE_MAX_MS, 1, c.joueur);
+        const std::string ligne = LigneDeTable(10, s, true);
+        SCOPED_TRACE(ligne);
+        ASSERT_EQ(ligne.back(), '\n');
+        const std::size_t colonnes =
+            ligne.size() - 1 + (ligne.find('\x85') != std::string::npos ? 2 : 0);
+        EXPECT_LE(colonnes, COLONNES_MAX);
+        EXPECT_NE(ligne.find(c.debutDuNom + "  "), std::string::npos);
+    }
+    Score s = Partie(10, 1, 0);
+    s.niveau = std::string(NIVEAU_MAX, 'n');
+    const std::string liste = TexteDesTables({s, Partie(20, 1, 1, 2)}, {});
+    std::istringstream lignes(liste);
+    for (std::string ligne; std::getline(lignes, ligne);) {
+        const std::size_t colonnes =
+            ligne.size() + (ligne.find('\x85') != std::string::npos ? 2 : 0);
+        EXPECT_LE(colonnes, COLONNES_MAX) << ligne;
+    }
 }
 
 TEST(Format, LigneColleeDerriereUnBoutDeLigne)
@@ -767,6 +897,41 @@ TEST_F(Dossier, LaTableQuiPrendChaquePartie)
         const std::vector<Score> dansLaSienne = LireScores(Contenu(maison.fichier));
         EXPECT_EQ(dansPartagee.size(), c.dansPartagee ? 1U : 0U);
         EXPECT_EQ(dansLaSienne.size(), c.enregistree && !c.dansPartagee ? 1U : 0U);
+    }
+}
+
+// Une partie hors des dix meilleures de son niveau apprend sa place parmi
+// toutes celles que la table garde ; dans les dix, sa ligne marquée suffit.
+TEST_F(Dossier, RangHorsDesDixMeilleures)
+{
+    const MaisonDuTest maison(dossier_ / "maison");
+    FichierScores sansPartage;
+    struct Cas {
+        std::int32_t points;
+        std::string fin; // la fin du texte sous le verdict
+    };
+    const Cas cas[] = {
+        {50, "Votre partie arrive 12e sur 12.\n"}, // les onze d'avant font mieux
+        {500, ""},                                 // en tête
+        {55, "Votre partie arrive 13e sur 14.\n"}, // devant celle à 50
+        {50, "Votre partie arrive 15e sur 15.\n"}, // la plus récente des deux à 50
+    };
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_TRUE(EnregistrerPartie(sansPartage, Partie(100 + i, 1, i), false).enregistree);
+    }
+    std::int64_t date = 100;
+    for (const Cas& c : cas) {
+        const Score partie = Partie(c.points, 1, ++date);
+        const PartieNotee notee = EnregistrerPartie(sansPartage, partie, false);
+        ASSERT_TRUE(notee.enregistree);
+        SCOPED_TRACE(notee.table);
+        if (c.fin.empty()) {
+            EXPECT_NE(notee.table.find("\n> 1.   500 points"), std::string::npos);
+            EXPECT_EQ(notee.table.find("Votre partie"), std::string::npos);
+        } else {
+            EXPECT_TRUE(notee.table.ends_with(c.fin));
+            EXPECT_EQ(notee.table.find('>'), std::string::npos);
+        }
     }
 }
 

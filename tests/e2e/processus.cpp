@@ -116,6 +116,11 @@ Resultat Glouto::Lancer(const std::string& entree, const std::function<void()>& 
             ::dup2(fdErreur, 2) < 0) {
             ::_exit(126);
         }
+        // Nos textes suivent la locale : une seule pour tous les tests, que
+        // `dansLeFils` peut changer. Les octets du jeu n'en dépendent pas.
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_CTYPE");
+        ::setenv("LANG", "C.UTF-8", 1);
         if (dansLeFils) {
             dansLeFils();
         }

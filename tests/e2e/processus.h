@@ -50,7 +50,8 @@ public:
     void CreerDossierCarte();
 
     // Lance glouto dans `jeu/`, `entree` sur son entrée standard, avec
-    // `arguments` après le nom du programme. `dansLeFils`, s'il est donné, est
+    // `arguments` après le nom du programme, sous LANG=C.UTF-8 (sans LC_ALL
+    // ni LC_CTYPE) : nos textes en UTF-8. `dansLeFils`, s'il est donné, est
     // appelé dans le processus fils juste avant le lancement, ses flux déjà en
     // place, pour les changer encore (rien que des appels permis après fork :
     // close, dup2, open, signal, setenv...).

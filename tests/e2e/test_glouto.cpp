@@ -374,8 +374,9 @@ TEST_F(Glouto, FormesDuFichier)
 // doit le faire planter, attendre sans fin ou s'égarer. Le tableau du README
 // (« Entrées hostiles ») renvoie à ces tests.
 
-const std::string ERREUR_ECRITURE = "Impossible d'\xE9"
-                                    "crire sur la sortie standard\n";
+// Une erreur à nous : dans le jeu de caractères de la locale (C.UTF-8 ici).
+const std::string ERREUR_ECRITURE = EnUtf8("Impossible d'\xE9"
+                                           "crire sur la sortie standard\n");
 
 // Secondes écoulées pendant `f`.
 double Duree(const std::function<void()>& f)

@@ -2,12 +2,14 @@
 // erreurs), un niveau donné par son chemin, les niveaux livrés (-n, -l) depuis
 // n'importe quel répertoire, le vérificateur, et le programme installé dans un
 // préfixe (le lanceur, les niveaux trouvés à partir du programme).
+#include "commande/niveaux.h"
 #include "processus.h"
 #include "transcription.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -21,8 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string USAGE = "Usage : glouto [-n N | FICHIER] | -s [-n N | FICHIER] | -l | --verifier "
-                          "FICHIER... | -h | -V\n";
+const std::string USAGE = "Usage : glouto [-n N | FICHIER]\n"
+                          "        glouto -s [-n N | FICHIER]\n"
+                          "        glouto -l | --verifier FICHIER... | -h | -V\n";
 
 // Les niveaux de niveaux/ dans les sources, par numéro.
 struct NiveauSource {
@@ -67,7 +70,7 @@ std::string Combien(const std::vector<NiveauSource>& niveaux)
 // Chaque ligne de commande donne son statut et écrit sur un seul flux ; une
 // ligne de commande fautive (2) écrit le problème puis la ligne d'usage.
 // Rien ne se joue hors de l'aide et de la version : l'entrée « q » n'est
-// jamais lue.
+// jamais lue. Ce sont nos textes, en UTF-8 sous LANG=C.UTF-8.
 TEST_F(Glouto, OptionsEnTableau)
 {
     struct Cas {
@@ -147,10 +150,11 @@ TEST_F(Glouto, OptionsEnTableau)
         EXPECT_EQ(r.statut, c.statut);
         const std::string& ecrit = c.statut == 0 ? r.sortie : r.erreur;
         const std::string& muet = c.statut == 0 ? r.erreur : r.sortie;
-        EXPECT_TRUE(MemesOctets(c.debut, ecrit.substr(0, c.debut.size())));
+        const std::string debut = EnUtf8(c.debut);
+        EXPECT_TRUE(MemesOctets(debut, ecrit.substr(0, debut.size())));
         EXPECT_TRUE(MemesOctets("", muet));
         if (c.statut == 2) {
-            EXPECT_TRUE(MemesOctets(c.debut + USAGE, ecrit));
+            EXPECT_TRUE(MemesOctets(debut + USAGE, ecrit));
         }
     }
 }
@@ -241,19 +245,42 @@ TEST_F(Glouto, NiveauxLivresDepuisUnRepertoireVide)
     const std::string apres = std::to_string(niveaux.back().numero + 1);
     const Resultat r = Lancer("q", {}, {"-n", apres});
     EXPECT_TRUE(MemesOctets(
-        "glouto : pas de niveau \xAB " + apres + " \xBB : " + Combien(niveaux) + "\n", r.erreur));
+        EnUtf8("glouto : pas de niveau \xAB " + apres + " \xBB : " + Combien(niveaux) + "\n"),
+        r.erreur));
     EXPECT_EQ(r.statut, 1);
 }
 
-// -l : une ligne par niveau livré, à côté du programme construit.
+// Une ligne de -l jusqu'à son fichier : le numéro sur `chiffres`, le titre
+// du niveau livré complété à `largeur` (en Windows-1252, un octet par
+// colonne), puis le chemin ; en UTF-8.
+std::string DebutDeListe(int numero, std::size_t chiffres, std::size_t largeur,
+                         const fs::path& chemin)
+{
+    std::string n = std::to_string(numero);
+    n.insert(0, chiffres - n.size(), ' ');
+    std::string titre = TitreDuNiveau(numero);
+    titre.resize(largeur, ' ');
+    return n + "  " + EnUtf8(titre) + "  " + chemin.string() + "  ";
+}
+
+// -l : une ligne par niveau livré, à côté du programme construit, son titre
+// compris.
 TEST_F(Glouto, ListeDesNiveaux)
 {
     const fs::path construits = fs::path(GLOUTO_CHEMIN).parent_path() / "niveaux";
+    const std::vector<NiveauSource> niveaux = NiveauxSources();
+    ASSERT_FALSE(niveaux.empty());
+    const std::size_t chiffres = std::to_string(niveaux.back().numero).size();
+    std::size_t largeur = 0;
+    for (const NiveauSource& niveau : niveaux) {
+        ASSERT_FALSE(TitreDuNiveau(niveau.numero).empty()) << niveau.numero;
+        largeur = std::max(largeur, TitreDuNiveau(niveau.numero).size());
+    }
     std::string attendu;
-    for (const NiveauSource& niveau : NiveauxSources()) {
-        attendu += std::to_string(niveau.numero) + "  " +
-                   (construits / niveau.chemin.filename()).string() + "  " +
-                   std::to_string(Pastilles(niveau.chemin)) + " pastilles\n";
+    for (const NiveauSource& niveau : niveaux) {
+        attendu +=
+            DebutDeListe(niveau.numero, chiffres, largeur, construits / niveau.chemin.filename()) +
+            std::to_string(Pastilles(niveau.chemin)) + " pastilles\n";
     }
     for (const char* option : {"-l", "--niveaux"}) {
         const Resultat r = Lancer("", {}, {option});
@@ -270,7 +297,7 @@ TEST_F(Glouto, VerificationDeNiveaux)
     std::string attendu;
     for (const NiveauSource& niveau : NiveauxSources()) {
         arguments.push_back(niveau.chemin.string());
-        attendu += niveau.chemin.string() + " : rien \xE0 signaler, " +
+        attendu += niveau.chemin.string() + EnUtf8(" : rien \xE0 signaler, ") +
                    std::to_string(Pastilles(niveau.chemin)) + " pastilles\n";
     }
     const Resultat sains = Lancer("", {}, arguments);
@@ -284,11 +311,11 @@ TEST_F(Glouto, VerificationDeNiveaux)
     EcrireFichier(jeu_ / "mon niveau.map", TexteCarte(sansP));
     arguments.insert(arguments.begin() + 1, {"mon niveau.map", "absent.map"});
     const Resultat r = Lancer("", {}, arguments);
-    EXPECT_TRUE(MemesOctets("mon niveau.map : 2 probl\xE8mes\n"
-                            "  aucun P (d\xE9part de Glouto) : le jeu refuse ce niveau\n"
-                            "  le F (ligne 3, colonne 41) est emmur\xE9 : aucun fant\xF4me n'en "
-                            "sortira\n"
-                            "absent.map : illisible (fichier ou dossier absent)\n" +
+    EXPECT_TRUE(MemesOctets(EnUtf8("mon niveau.map : 2 probl\xE8mes\n"
+                                   "  aucun P (d\xE9part de Glouto) : le jeu refuse ce niveau\n"
+                                   "  le F (ligne 3, colonne 41) est emmur\xE9 : aucun fant\xF4me "
+                                   "n'en sortira\n"
+                                   "absent.map : illisible (fichier ou dossier absent)\n") +
                                 attendu,
                             r.sortie));
     EXPECT_EQ(r.statut, 1);
@@ -322,26 +349,31 @@ TEST_F(Glouto, InstalleDansUnPrefixe)
     EcrireFichier(niveaux / "Niveau10-ANSI.map", TexteCarte(dix));
 
     programme_ = programme;
+    // Les titres suivent les numéros ; le niveau 10 n'en a pas. Le chemin,
+    // qui a un « é » en UTF-8, passe tel quel.
+    const std::size_t largeur =
+        std::max({TitreDuNiveau(1).size(), TitreDuNiveau(2).size(), TitreDuNiveau(3).size()});
+    ASSERT_TRUE(TitreDuNiveau(10).empty());
     const Resultat liste = Lancer("", {}, {"-l"});
-    EXPECT_TRUE(MemesOctets("1  " + (niveaux / "Niveau1-ANSI.map").string() + "  4 pastilles\n" +
-                                "2  " + (niveaux / "Niveau2-ANSI.map").string() +
-                                "  4 pastilles\n" + "10  " +
-                                (niveaux / "Niveau10-ANSI.map").string() + "  4 pastilles\n",
-                            liste.sortie));
+    EXPECT_TRUE(MemesOctets(
+        DebutDeListe(1, 2, largeur, niveaux / "Niveau1-ANSI.map") + "4 pastilles\n" +
+            DebutDeListe(2, 2, largeur, niveaux / "Niveau2-ANSI.map") + "4 pastilles\n" +
+            DebutDeListe(10, 2, largeur, niveaux / "Niveau10-ANSI.map") + "4 pastilles\n",
+        liste.sortie));
     EXPECT_EQ(liste.statut, 0);
     // Un niveau livré illisible : la liste le dit et échoue ; -n le refuse
     // comme un FICHIER illisible.
     const fs::path casse = niveaux / "Niveau3-ANSI.map";
     fs::create_symlink("absent.map", casse);
     const Resultat avecCasse = Lancer("", {}, {"-l"});
-    EXPECT_NE(avecCasse.sortie.find("3  " + casse.string() +
-                                    "  illisible (fichier ou dossier absent)\n10  "),
+    EXPECT_NE(avecCasse.sortie.find(DebutDeListe(3, 2, largeur, casse) +
+                                    "illisible (fichier ou dossier absent)\n10  "),
               std::string::npos)
         << Montrer(avecCasse.sortie);
     EXPECT_EQ(avecCasse.statut, 1);
     const Resultat joueCasse = Lancer("q", {}, {"-n", "3"});
-    EXPECT_TRUE(MemesOctets("glouto : impossible de lire \xAB " + casse.string() +
-                                " \xBB : fichier ou dossier absent\n",
+    EXPECT_TRUE(MemesOctets(EnUtf8("glouto : impossible de lire \xAB ") + casse.string() +
+                                EnUtf8(" \xBB : fichier ou dossier absent\n"),
                             joueCasse.erreur));
     EXPECT_EQ(joueCasse.statut, 1);
     fs::remove(casse);
@@ -367,6 +399,145 @@ TEST_F(Glouto, InstalleDansUnPrefixe)
     EcrireCarte(deux);
     EXPECT_TRUE(MemesOctets(sien.sortie, Lancer("q").sortie));
     EXPECT_TRUE(MemesOctets(a.sortie, Lancer("q", {}, {"--niveau=10"}).sortie));
+}
+
+// Vrai si `octets` est de l'UTF-8 valide.
+bool Utf8Valide(const std::string& octets)
+{
+    for (std::size_t i = 0; i < octets.size();) {
+        const auto tete = static_cast<unsigned char>(octets[i]);
+        std::size_t suite = 0;
+        char32_t c = tete;
+        if (tete >= 0xC2 && tete <= 0xDF) {
+            suite = 1;
+            c = tete & 0x1FU;
+        } else if (tete >= 0xE0 && tete <= 0xEF) {
+            suite = 2;
+            c = tete & 0x0FU;
+        } else if (tete >= 0xF0 && tete <= 0xF4) {
+            suite = 3;
+            c = tete & 0x07U;
+        } else if (tete >= 0x80) {
+            return false;
+        }
+        if (i + suite >= octets.size() && suite > 0) {
+            return false;
+        }
+        for (std::size_t k = 1; k <= suite; ++k) {
+            const auto o = static_cast<unsigned char>(octets[i + k]);
+            if ((o & 0xC0U) != 0x80U) {
+                return false;
+            }
+            c = (c << 6U) | (o & 0x3FU);
+        }
+        const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (c < minimum[suite] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
+            return false;
+        }
+        i += suite + 1;
+    }
+    return true;
+}
+
+// Nos textes, dans un tube ou un fichier, sont dans le jeu de caractères de
+// la locale : UTF-8 sous C.UTF-8, ASCII translittéré sous C ou POSIX,
+// ISO-8859-1 (avec translittération de ce qu'elle n'a pas) sous une locale
+// Latin-1 ; les octets du jeu, eux, ne changent jamais (Windows-1252).
+TEST_F(Glouto, NosTextesDansLaLocale)
+{
+    Plateau sansP = PlateauDeBase();
+    CaseDe(sansP, DEPART) = '#';
+    EcrireFichier(jeu_ / "mon niveau.map", TexteCarte(sansP));
+    const fs::path locales = racine_ / "locales";
+    fs::create_directory(locales);
+    const std::string creer = "localedef -i fr_FR -f ISO-8859-1 '" +
+                              (locales / "fr_FR.ISO-8859-1").string() + "' >/dev/null 2>&1";
+    const bool latin1 = std::system(creer.c_str()) == 0;
+    enum Jeu { UTF8, ASCII, LATIN1 };
+    struct Locale {
+        const char* lang;
+        Jeu jeu;
+    };
+    std::vector<Locale> localesEssayees{{"C.UTF-8", UTF8}, {"C", ASCII}, {"POSIX", ASCII}};
+    if (latin1) {
+        localesEssayees.push_back({"fr_FR.ISO-8859-1", LATIN1});
+    }
+    struct Cas {
+        std::vector<std::string> arguments;
+        bool surLaSortie;
+        std::string texte; // en Windows-1252, des caractères que Latin-1 a aussi
+        std::string enAscii;
+    };
+    const Cas cas[] = {
+        {{"--help"}, true, "du r\xE9pertoire courant", "du repertoire courant"},
+        {{"--verifier", "mon niveau.map"},
+         true,
+         "mon niveau.map : 2 probl\xE8mes\n  aucun P (d\xE9part de Glouto)",
+         "mon niveau.map : 2 problemes\n  aucun P (depart de Glouto)"},
+        {{"-n", "999"},
+         false,
+         "glouto : pas de niveau \xAB 999 \xBB : il y a ",
+         "glouto : pas de niveau \"999\" : il y a "},
+        {{"-x"},
+         false,
+         "glouto : option inconnue \xAB -x \xBB\n",
+         "glouto : option inconnue \"-x\"\n"},
+        {{"-s"},
+         true,
+         "Aucune partie enregistr\xE9"
+         "e.\n",
+         "Aucune partie enregistree.\n"},
+        {{"-l"}, true, "", ""},
+    };
+    const std::string etat = (racine_ / "etat").string();
+    for (const Locale& locale : localesEssayees) {
+        const std::string lang = locale.lang;
+        const std::string chemins = locales.string();
+        const auto dansLeFils = [&lang, &chemins, &etat] {
+            ::setenv("LANG", lang.c_str(), 1);
+            ::setenv("LOCPATH", chemins.c_str(), 1);
+            ::setenv("XDG_STATE_HOME", etat.c_str(), 1);
+        };
+        for (const Cas& c : cas) {
+            SCOPED_TRACE("LANG=" + lang + " glouto " + c.arguments.front());
+            const Resultat r = Lancer("", dansLeFils, c.arguments);
+            const std::string& ecrit = c.surLaSortie ? r.sortie : r.erreur;
+            ASSERT_FALSE(ecrit.empty());
+            switch (locale.jeu) {
+            case UTF8:
+                EXPECT_TRUE(Utf8Valide(r.sortie + r.erreur)) << Montrer(ecrit);
+                EXPECT_NE(ecrit.find(EnUtf8(c.texte)), std::string::npos) << Montrer(ecrit);
+                break;
+            case ASCII:
+                EXPECT_TRUE(std::all_of(ecrit.begin(), ecrit.end(), [](char o) {
+                    return static_cast<unsigned char>(o) < 0x80;
+                })) << Montrer(ecrit);
+                EXPECT_NE(ecrit.find(c.enAscii), std::string::npos) << Montrer(ecrit);
+                break;
+            case LATIN1:
+                // Ni UTF-8, ni les octets 0x80 à 0x9F, qu'ISO-8859-1 n'a pas.
+                EXPECT_TRUE(std::none_of(ecrit.begin(), ecrit.end(), [](char o) {
+                    const auto u = static_cast<unsigned char>(o);
+                    return u >= 0x80 && u < 0xA0;
+                })) << Montrer(ecrit);
+                EXPECT_NE(ecrit.find(c.texte), std::string::npos) << Montrer(ecrit);
+                break;
+            }
+        }
+        // Le jeu, lui, écrit ses octets : sa partie et ses lignes d'erreur.
+        Attendu a = Commencer(PlateauDeBase(), {GENERATEUR_FANTOMES});
+        Tour(a, {77, 1}, 10);
+        a.sortie += DEFAITE;
+        EcrireCarte(PlateauDeBase());
+        const Resultat partie = Lancer("eq", dansLeFils);
+        EXPECT_TRUE(MemesOctets(a.sortie, partie.sortie)) << lang;
+        const Resultat refuse = Lancer("q", dansLeFils, {"mon niveau.map"});
+        EXPECT_TRUE(MemesOctets(ErreurGenerateursGlouto(0), refuse.erreur)) << lang;
+        EXPECT_EQ(refuse.statut, 255);
+    }
+    if (!latin1) {
+        GTEST_SKIP() << "localedef ne sait pas faire la locale fr_FR.ISO-8859-1 (paquet locales)";
+    }
 }
 
 // Dans un terminal, avant tout écran : les textes convertis pour lui (UTF-8).

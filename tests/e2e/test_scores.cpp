@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
+#include <regex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,11 +49,12 @@ std::string Joueur()
     return compte != nullptr ? compte->pw_name : "joueur";
 }
 
-// Ce que le terminal montre en UTF-8 (LANG=C.UTF-8).
+// Ce que le terminal montre en UTF-8 (LANG=C.UTF-8). Les parties des tests
+// finissent sur Q, Glouto encore en jeu : le verdict du jeu est la défaite,
+// la table dit l'abandon.
 const std::string DEFAITE_UTF8 = "\xC3\x82pre d\xC3\xA9"
                                  "faite...";
-const std::string DEFAITE_TABLE = "d\xC3\xA9"
-                                  "faite";
+const std::string ABANDON = "abandon";
 
 class Scores : public Glouto {
 public:
@@ -132,8 +134,8 @@ TEST_F(Scores, PartieEnregistreeAfficheeEtListee)
     const std::size_t verdict = r.sortie.rfind(DEFAITE_UTF8);
     ASSERT_NE(verdict, std::string::npos) << Montrer(r.sortie);
     const std::string apres = r.sortie.substr(verdict);
-    EXPECT_NE(apres.find("Meilleurs scores\r\n> 1.    30 points     3 coups  " + DEFAITE_TABLE +
-                         "   " + Joueur()),
+    EXPECT_NE(apres.find("Meilleurs scores\r\n> 1.    30 points     3 coups  " + ABANDON + "   " +
+                         Joueur()),
               std::string::npos)
         << Montrer(apres);
     struct stat etat {};
@@ -150,22 +152,46 @@ TEST_F(Scores, PartieEnregistreeAfficheeEtListee)
     EcrireCarte(retouche);
     EXPECT_EQ(Jouer(1).statut, 0);
 
+    // Les deux versions du niveau portent le même nom de fichier : la plus
+    // récemment jouée d'abord, l'autre dite comme telle ; jamais d'empreinte.
     const Resultat liste = Lister();
     EXPECT_EQ(liste.statut, 0);
     EXPECT_EQ(liste.erreur, "");
     const std::vector<std::string> lignes = LignesDePoints(liste.sortie);
     ASSERT_EQ(lignes.size(), 3U) << liste.sortie;
-    EXPECT_EQ(lignes[0].substr(0, 42 + Joueur().size()),
-              "  1.    50 points     5 coups  " + DEFAITE_TABLE + "   " + Joueur());
-    EXPECT_EQ(lignes[1].substr(0, 30), "  2.    30 points     3 coups ");
-    EXPECT_EQ(lignes[2].substr(0, 30), "  1.    10 points     1 coups ");
-    EXPECT_EQ(liste.sortie.find("Niveau Niveau1-ANSI.map ("), 0U) << liste.sortie;
+    EXPECT_EQ(lignes[0].substr(0, 30), "  1.    10 points     1 coup  ");
+    EXPECT_EQ(lignes[1].substr(0, 41 + Joueur().size()),
+              "  1.    50 points     5 coups  " + ABANDON + "   " + Joueur());
+    EXPECT_EQ(lignes[2].substr(0, 30), "  2.    30 points     3 coups ");
+    const std::string entete = "Niveau \xC2\xAB Niveau1-ANSI.map \xC2\xBB";
+    EXPECT_EQ(liste.sortie.find(entete + "\n"), 0U) << liste.sortie;
+    EXPECT_NE(liste.sortie.find("\n\n" + entete + " (autre version)\n  1.    50"),
+              std::string::npos)
+        << liste.sortie;
+    EXPECT_FALSE(std::regex_search(liste.sortie, std::regex("[0-9a-f]{16}"))) << liste.sortie;
 
     // Un seul niveau : celui du fichier donné.
     const Resultat un = Lister({"-s", NOM_CARTE});
     EXPECT_EQ(un.statut, 0);
     ASSERT_EQ(LignesDePoints(un.sortie).size(), 1U) << un.sortie;
     EXPECT_NE(un.sortie.find("    10 points"), std::string::npos);
+}
+
+// Un niveau livré : sa table porte son numéro et son titre, comme -l les
+// donne, et non le nom de son fichier.
+TEST_F(Scores, NiveauLivreNommeParSonNumero)
+{
+    SessionTerminal session(jeu_, {"-n", "1"},
+                            {"HOME=" + maison_.string(), "XDG_STATE_HOME=" + etat_.string()}, 160,
+                            40);
+    ASSERT_TRUE(session.AttendreTexte("Votre choix")) << Montrer(session.Ecrit());
+    // Une pastille de chaque côté du départ : un pas vers l'est en mange une.
+    session.Taper("eq");
+    EXPECT_EQ(session.Finir().statut, 0);
+    const Resultat liste = Lister();
+    EXPECT_EQ(liste.sortie.find("Niveau 1 : "), 0U) << liste.sortie;
+    EXPECT_EQ(LignesDePoints(liste.sortie).size(), 1U) << liste.sortie;
+    EXPECT_EQ(liste.sortie.find("Niveau1-ANSI.map"), std::string::npos) << liste.sortie;
 }
 
 TEST_F(Scores, DouzePartiesQuiFinissentEnsemble)
@@ -322,7 +348,7 @@ TEST_F(Scores, RienSurLeDisqueSansPointNiDansUnTube)
     // glouto -s sans aucun fichier : rien de créé non plus.
     const Resultat liste = Lister();
     EXPECT_EQ(liste.statut, 0);
-    EXPECT_EQ(liste.sortie, "Aucune partie enregistr\xC3\xA9"
-                            "e.\n");
+    EXPECT_EQ(liste.sortie, EnUtf8("Aucune partie enregistr\xE9"
+                                   "e.\n"));
     EXPECT_FALSE(fs::exists(etat_));
 }

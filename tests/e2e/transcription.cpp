@@ -131,6 +131,33 @@ void FinEntree(Attendu& a)
 }
 
 // Montre un extrait en rendant visibles les octets non imprimables.
+std::string EnUtf8(const std::string& windows1252)
+{
+    // Les caractères des octets 0x80 à 0x9F ; les cinq sans caractère n'en
+    // ont pas dans nos textes.
+    constexpr char32_t DE_0X80[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    };
+    std::string utf8;
+    for (const char octet : windows1252) {
+        const auto o = static_cast<unsigned char>(octet);
+        const char32_t c = o >= 0x80 && o < 0xA0 ? DE_0X80[o - 0x80] : o;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 std::string Montrer(const std::string& octets)
 {
     std::ostringstream flux;

@@ -89,6 +89,10 @@ void Illegal(Attendu& a, int fois = 1);
 // verdict comme sur Q.
 void FinEntree(Attendu& a);
 
+// Un texte Windows-1252 en UTF-8 : nos textes (aide, listes, vérificateur,
+// scores, erreurs à nous) tels que le programme les écrit sous LANG=C.UTF-8.
+std::string EnUtf8(const std::string& windows1252);
+
 // Montre un extrait en rendant visibles les octets non imprimables.
 std::string Montrer(const std::string& octets);
 
