@@ -10,6 +10,7 @@
 #include <functional>
 #include <pty.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,71 @@ TEST(Terminal, JeuxDeCaracteres)
     for (std::size_t octet = 0; octet < 256; ++octet) {
         EXPECT_EQ(latin1.octets[octet].size(), 1u) << octet;
     }
+}
+
+// Nos textes : chaque caractère dans le jeu de caractères, translittéré en
+// ASCII s'il n'y est pas ; les guillemets droits sans l'espace intérieure ;
+// un nom en UTF-8 tel quel, même coupé entre deux ajouts ; jamais un octet
+// de contrôle tel quel.
+TEST(Terminal, NosTextes)
+{
+    const JeuDesTextes ascii = JeuDesTextesSelon(EncoderAscii, true);
+    const JeuDesTextes latin1 = JeuDesTextesSelon(
+        [](char32_t c) { return c < 0x100 ? std::string(1, static_cast<char>(c)) : std::string(); },
+        true);
+    const JeuDesTextes utf8 = JeuDesTextesSelon(EncoderUtf8, true);
+    const JeuDesTextes utf8SansNoms = JeuDesTextesSelon(EncoderUtf8, false);
+    struct Cas {
+        std::string texte; // en Windows-1252, des noms en UTF-8 glissés dedans
+        const char* enAscii;
+        const char* enLatin1;
+        const char* enUtf8;
+    };
+    const Cas cas[] = {
+        {"d\xE9"
+         "faite, \xC2pre, \x9C"
+         "uf, \x8C, \xC7"
+         "a",
+         "defaite, Apre, oeuf, OE, Ca",
+         "d\xE9"
+         "faite, \xC2pre, oeuf, OE, \xC7"
+         "a",
+         "d\u00E9"
+         "faite, \u00C2pre, \u0153uf, \u0152, \u00C7"
+         "a"},
+        {"lire \xAB x.map \xBB : \xAB  \xBB", "lire \"x.map\" : \"\"",
+         "lire \xAB x.map \xBB : \xAB  \xBB", "lire \u00AB x.map \u00BB : \u00AB  \u00BB"},
+        {"14e\x85 78\xD7"
+         "23 l\x92\xE9t\xE9 \x80",
+         "14e... 78x23 l'ete EUR",
+         "14e... 78\xD7"
+         "23 l'\xE9t\xE9 EUR",
+         "14e\u2026 78\u00D7"
+         "23 l\u2019\u00E9t\u00E9 \u20AC"},
+        // Un nom en UTF-8 (« été ») reste le même nom ; une suite qui n'en est
+        // pas (C2 seul, C1 de 0x80 à 0x9F) est lue en Windows-1252.
+        {"\xC3\xA9t\xC3\xA9.map \xC2\x9B \xC2", "\xC3\xA9t\xC3\xA9.map A> A",
+         "\xC3\xA9t\xC3\xA9.map \xC2> \xC2", "\u00E9t\u00E9.map \u00C2\u203A \u00C2"},
+        {"a\x1B[2J\tb\n", "a?[2J\tb\n", "a?[2J\tb\n", "a\u2190[2J\tb\n"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte);
+        EXPECT_EQ(ConvertirTexte(ascii, c.texte), c.enAscii);
+        EXPECT_EQ(ConvertirTexte(latin1, c.texte), c.enLatin1);
+        EXPECT_EQ(ConvertirTexte(utf8, c.texte), c.enUtf8);
+        // Coupé en deux ajouts à chaque endroit : le même texte.
+        for (std::size_t coupe = 0; coupe <= c.texte.size(); ++coupe) {
+            ConversionDesTextes conversion(ascii);
+            std::string converti;
+            conversion.Ajouter(std::string_view(c.texte).substr(0, coupe), converti);
+            conversion.Ajouter(std::string_view(c.texte).substr(coupe), converti);
+            conversion.Finir(converti);
+            EXPECT_EQ(converti, c.enAscii) << "coupe " << coupe;
+        }
+    }
+    // Vers un terminal qui n'est pas en UTF-8, un nom en UTF-8 ne passe pas
+    // tel quel : chacun de ses octets est un caractère.
+    EXPECT_EQ(ConvertirTexte(utf8SansNoms, "\xC3\xA9"), "\u00C3\u00A9");
 }
 
 TEST(Terminal, CouleursDesCases)
