@@ -194,13 +194,14 @@ set(CPACK_PACKAGE_CONTACT "Équipe Glouto <glouto@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn-based maze game for the text console, in French")
-set(CPACK_PACKAGE_DESCRIPTION
+# Les morceaux mis bout à bout par string(CONCAT) : set() en ferait une liste,
+# et défaire la liste ôterait aussi les points-virgules du texte.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Steer Glouto over a wrap-around board, eat every dot and keep away from\n"
     "the four ghosts. Keys act at once, arrow keys work, and the screen\n"
     "follows resizes and job control. Piped into a file, the game writes\n"
     "plain text, so it can be scripted. Several levels come with the game;\n"
     "bring your own as a file, and check it with glouto --verifier.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

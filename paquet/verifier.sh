@@ -44,6 +44,12 @@ if ! lintian --fail-on error,warning --display-info "$paquet" >"$parties/lintian
 fi
 grep -v '^running with root privileges' "$parties/lintian" || true
 echo "lintian : ni erreur ni avertissement"
+# La description du paquet entière, ses points-virgules compris.
+if ! dpkg-deb -f "$paquet" Description | grep -qx ' plain text, so it can be scripted. Several levels come with the game;'; then
+    dpkg-deb -f "$paquet" Description >&2
+    echo "description du paquet incomplète" >&2
+    exit 1
+fi
 mandoc -T lint "$construction/paquet/en/glouto.6" "$construction/paquet/fr/glouto.6"
 echo "mandoc -T lint : rien à signaler (pages en anglais et en français)"
 
