@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <tuple>
 
 namespace {
@@ -76,10 +77,13 @@ struct EnTete {
 
 bool AvantEnTete(const EnTete& a, const EnTete& b)
 {
-    const int numeroA = a.livre != nullptr ? a.livre->numero : 0;
-    const int numeroB = b.livre != nullptr ? b.livre->numero : 0;
-    return std::make_tuple(a.livre == nullptr, numeroA, std::cref(a.nom), -a.derniere) <
-           std::make_tuple(b.livre == nullptr, numeroB, std::cref(b.nom), -b.derniere);
+    const bool autreA = a.livre == nullptr;
+    const bool autreB = b.livre == nullptr;
+    const int numeroA = autreA ? 0 : a.livre->numero;
+    const int numeroB = autreB ? 0 : b.livre->numero;
+    // La plus récente d'abord.
+    return std::tie(autreA, numeroA, a.nom, b.derniere) <
+           std::tie(autreB, numeroB, b.nom, a.derniere);
 }
 
 } // namespace
@@ -169,11 +173,12 @@ std::string TexteDesTables(const std::vector<Score>& parties,
         } else {
             const bool dejaVu = nomPrecedent != nullptr && *nomPrecedent == t.nom;
             const std::string suite = dejaVu ? " (autre version)" : "";
-            const std::string debut = "Niveau \xAB ";
-            const std::string fin = " \xBB";
-            texte += debut +
-                     Couper(t.nom, COLONNES_MAX - debut.size() - fin.size() - suite.size()) + fin +
-                     suite;
+            const std::string_view debut = "Niveau \xAB ";
+            const std::string_view fin = " \xBB";
+            texte += debut;
+            texte += Couper(t.nom, COLONNES_MAX - debut.size() - fin.size() - suite.size());
+            texte += fin;
+            texte += suite;
             nomPrecedent = &t.nom;
         }
         texte += "\n";

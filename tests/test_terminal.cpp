@@ -90,7 +90,7 @@ TEST(Terminal, NosTextes)
          "d\u00E9"
          "faite, \u00C2pre, \u0153uf, \u0152, \u00C7"
          "a"},
-        {"lire \xAB x.map \xBB : \xAB  \xBB", "lire \"x.map\" : \"\"",
+        {"lire \xAB x.map \xBB : \xAB  \xBB", R"(lire "x.map" : "")",
          "lire \xAB x.map \xBB : \xAB  \xBB", "lire \u00AB x.map \u00BB : \u00AB  \u00BB"},
         {"14e\x85 78\xD7"
          "23 l\x92\xE9t\xE9 \x80",

@@ -27,6 +27,8 @@ using Lignes = std::array<std::string, 21>;
 
 const std::string RANGEE = "rang\xE9"
                            "e";
+// Les lieux d'une liste sont écrits (ligne, colonne).
+const std::string EN = ", en (ligne, colonne) : ";
 
 // Un niveau sain de 14 pastilles : un couloir sur la ligne 2 (P en colonne
 // 2), une pastille de chaque côté du bord est/ouest (colonnes 1 et 78) et du
@@ -170,8 +172,7 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
           "  plus de 1638 cases : le jeu ignore tout \xE0 partir de la ligne 21, colonne 77",
           // Décalée de deux cases, la pastille de la ligne 21 n'est plus au
           // bord : le passage nord/sud ne la mène plus.
-          "  1 pastille que Glouto ne peut pas atteindre depuis le P, en (ligne, colonne) : "
-          "(21, 1)"}},
+          "  1 pastille que Glouto ne peut pas atteindre depuis le P" + EN + "(21, 1)"}},
         {"une ligne longue, une vide",
          Texte(longueEtVide),
          {"  2 lignes n'ont pas 78 cases : ligne 4 (156 cases), ligne 6 (vide)",
@@ -185,38 +186,35 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
          sautes,
          {"  9 lignes au lieu de 21", incomplet(702, 10),
           "  octet 26 (Ctrl-Z) \xE0 la ligne 10, colonne 1 : le jeu arr\xEAte l\xE0 sa lecture",
-          "  1 octet nul, que le jeu lit comme une case vide, en (ligne, colonne) : (3, 11)",
-          "  1 CR seul (non suivi d'un saut de ligne), que le jeu lit comme un mur, en (ligne, "
-          "colonne) : (7, 6)",
-          "  1 octet de contr\xF4le, que le jeu lit comme un mur, en (ligne, colonne) : (5, 4) "
-          "octet 9"}},
+          "  1 octet nul, que le jeu lit comme une case vide" + EN + "(3, 11)",
+          "  1 CR seul (non suivi d'un saut de ligne), que le jeu lit comme un mur" + EN + "(7, 6)",
+          "  1 octet de contr\xF4le, que le jeu lit comme un mur" + EN + "(5, 4) octet 9"}},
         {"octets 1 et 2, ESC et DEL",
          Texte(symboles),
-         {"  1 octet 1, une case o\xF9 l'on passe mais que le jeu dessine comme un fant\xF4me, en "
-          "(ligne, colonne) : (2, 5)",
-          "  1 octet 2, une case o\xF9 l'on passe mais que le jeu dessine comme Glouto, en "
-          "(ligne, colonne) : (2, 6)",
-          "  2 octets de contr\xF4le, que le jeu lit comme des murs, en (ligne, colonne) : (5, 10) "
-          "octet 27, (6, 3) octet 127"}},
+         {"  1 octet 1, une case o\xF9 l'on passe mais que le jeu dessine comme un fant\xF4me" +
+              EN + "(2, 5)",
+          "  1 octet 2, une case o\xF9 l'on passe mais que le jeu dessine comme Glouto" + EN +
+              "(2, 6)",
+          "  2 octets de contr\xF4le, que le jeu lit comme des murs" + EN +
+              "(5, 10) octet 27, (6, 3) octet 127"}},
         {"deux de chaque",
          Texte(deuxDeChaque),
-         {"  2 octets nuls, que le jeu lit comme des cases vides, en (ligne, colonne) : (5, 1), "
-          "(5, 2)",
-          "  2 octets 1, des cases o\xF9 l'on passe mais que le jeu dessine comme des "
-          "fant\xF4mes, en (ligne, colonne) : (6, 1), (6, 2)",
-          "  2 octets 2, des cases o\xF9 l'on passe mais que le jeu dessine comme Glouto, en "
-          "(ligne, colonne) : (7, 1), (7, 2)",
-          "  2 CR seuls (non suivis d'un saut de ligne), que le jeu lit comme des murs, en "
-          "(ligne, colonne) : (8, 1), (8, 2)"}},
+         {"  2 octets nuls, que le jeu lit comme des cases vides" + EN + "(5, 1), (5, 2)",
+          "  2 octets 1, des cases o\xF9 l'on passe mais que le jeu dessine comme des fant\xF4mes" +
+              EN + "(6, 1), (6, 2)",
+          "  2 octets 2, des cases o\xF9 l'on passe mais que le jeu dessine comme Glouto" + EN +
+              "(7, 1), (7, 2)",
+          "  2 CR seuls (non suivis d'un saut de ligne), que le jeu lit comme des murs" + EN +
+              "(8, 1), (8, 2)"}},
         {"deux P",
          Texte(deuxP),
-         {"  2 P (d\xE9part de Glouto) au lieu d'un, en (ligne, colonne) : (2, 2), (2, 12) ; le "
-          "jeu refuse ce niveau"}},
+         {"  2 P (d\xE9part de Glouto) au lieu d'un" + EN +
+          "(2, 2), (2, 12) ; le jeu refuse ce niveau"}},
         {"aucun P", Texte(zeroP), {"  aucun P (d\xE9part de Glouto) : le jeu refuse ce niveau"}},
         {"trois F",
          Texte(deuxF),
-         {"  3 F (g\xE9n\xE9rateur des fant\xF4mes) au lieu d'un, en (ligne, colonne) : (3, 6), "
-          "(3, 9), (11, 41) ; le jeu refuse ce niveau"}},
+         {"  3 F (g\xE9n\xE9rateur des fant\xF4mes) au lieu d'un" + EN +
+          "(3, 6), (3, 9), (11, 41) ; le jeu refuse ce niveau"}},
         {"aucun F",
          Texte(zeroF),
          {"  aucun F (g\xE9n\xE9rateur des fant\xF4mes) : le jeu refuse ce niveau"}},
@@ -225,7 +223,7 @@ TEST(Verification, ChaqueDefautDansSonNiveau)
          {"  le F (ligne 11, colonne 41) est emmur\xE9 : aucun fant\xF4me n'en sortira"}},
         {"pastilles hors d'atteinte",
          Texte(isolees),
-         {"  6 pastilles que Glouto ne peut pas atteindre depuis le P, en (ligne, colonne) : "
+         {"  6 pastilles que Glouto ne peut pas atteindre depuis le P" + EN +
           "(16, 11), (16, 12), (16, 13), (16, 14) et 2 autres"}},
         {"aucune pastille",
          Texte(sansPastille),
