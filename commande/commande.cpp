@@ -7,7 +7,6 @@
 #include "plateau/case.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iostream>
 #include <string_view>
 
@@ -49,7 +48,7 @@ void Erreur(const std::string& texte)
 
 Lancement Fin(int statut)
 {
-    return {false, {}, statut};
+    return Lancement{.jouer = false, .niveau = {}, .statut = statut};
 }
 
 // Le nombre de niveaux livrés, pour une erreur.
@@ -74,20 +73,14 @@ Lancement NiveauLisible(const std::string& chemin)
         Erreur("impossible de lire \xAB " + chemin + " \xBB : " + probleme);
         return Fin(STATUT_ECHEC);
     }
-    return {true, chemin, 0};
+    return Lancement{.jouer = true, .niveau = chemin};
 }
 
 // -n N : le fichier du niveau livré N.
 Lancement NiveauNumero(const std::string& texte)
 {
     const std::vector<NiveauLivre> niveaux = NiveauxLivres();
-    int numero = 0;
-    const char* fin = texte.data() + texte.size();
-    const auto [lu, erreur] = std::from_chars(texte.data(), fin, numero);
-    const NiveauLivre* niveau = nullptr;
-    if (!texte.empty() && erreur == std::errc{} && lu == fin) {
-        niveau = TrouverNiveau(niveaux, numero);
-    }
+    const NiveauLivre* niveau = TrouverNiveau(niveaux, LireNumeroDeNiveau(texte));
     if (niveau == nullptr) {
         Erreur("pas de niveau \xAB " + texte + " \xBB : " + Combien(niveaux));
         return Fin(STATUT_ECHEC);
@@ -192,5 +185,5 @@ Lancement PreparerLancement(int argc, char* argv[])
     if (!options.fichiers.empty()) {
         return NiveauLisible(options.fichiers.front());
     }
-    return {true, NOM_FICHIER_CARTE, 0};
+    return Lancement{.jouer = true, .niveau = NOM_FICHIER_CARTE};
 }

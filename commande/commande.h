@@ -7,6 +7,8 @@
 
 #include <string>
 
+// Conventions d'erreur : systeme/erreurs.h (le statut de sortie, dans
+// Lancement ; les problèmes, une ligne chacun sur la sortie d'erreur).
 // La suite du programme : une partie sur le fichier `niveau`, ou la fin avec
 // `statut` (tout ce qu'il y avait à écrire est écrit).
 struct Lancement {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <tuple>
 #include <unistd.h>
 
 #ifndef GLOUTO_NIVEAUX_INSTALLES
@@ -33,15 +34,7 @@ int NumeroDuNom(std::string_view nom)
     }
     nom.remove_prefix(DEBUT_NOM.size());
     nom.remove_suffix(FIN_NOM.size());
-    if (nom.empty() || nom.front() == '0' || nom.size() > 6) {
-        return 0;
-    }
-    int numero = 0;
-    const auto [fin, erreur] = std::from_chars(nom.data(), nom.data() + nom.size(), numero);
-    if (erreur != std::errc{} || fin != nom.data() + nom.size()) {
-        return 0;
-    }
-    return numero;
+    return LireNumeroDeNiveau(nom);
 }
 
 // Le dossier du programme en cours, d'après /proc/self/exe ; vide si le
@@ -82,6 +75,23 @@ std::string TitreDuNiveau(int numero)
     return std::string(NOMS_DES_NIVEAUX[static_cast<std::size_t>(numero) - 1]);
 }
 
+int LireNumeroDeNiveau(std::string_view texte)
+{
+    const std::size_t zeros = std::min(texte.find_first_not_of('0'), texte.size());
+    texte.remove_prefix(zeros);
+    if (texte.empty() || texte.size() > 6 ||
+        !std::all_of(texte.begin(), texte.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    int numero = 0;
+    const char* fin = texte.data() + texte.size();
+    const auto [lu, erreur] = std::from_chars(texte.data(), fin, numero);
+    if (erreur != std::errc{} || lu != fin) {
+        return 0;
+    }
+    return numero;
+}
+
 std::vector<NiveauLivre> NiveauxDuDossier(const std::string& dossier)
 {
     std::vector<NiveauLivre> niveaux;
@@ -90,11 +100,20 @@ std::vector<NiveauLivre> NiveauxDuDossier(const std::string& dossier)
          it.increment(erreur)) {
         const int numero = NumeroDuNom(it->path().filename().native());
         if (numero > 0 && !it->is_directory(erreur)) {
-            niveaux.push_back({numero, it->path().string()});
+            niveaux.push_back(NiveauLivre{.numero = numero, .chemin = it->path().string()});
         }
     }
-    std::sort(niveaux.begin(), niveaux.end(),
-              [](const NiveauLivre& a, const NiveauLivre& b) { return a.numero < b.numero; });
+    // Deux fichiers du même numéro (Niveau3 et Niveau03) : le nom le plus
+    // court, sans zéro devant, l'emporte ; l'ordre ne dépend pas du dossier.
+    std::sort(niveaux.begin(), niveaux.end(), [](const NiveauLivre& a, const NiveauLivre& b) {
+        return std::tuple(a.numero, a.chemin.size(), a.chemin) <
+               std::tuple(b.numero, b.chemin.size(), b.chemin);
+    });
+    const auto doublons =
+        std::unique(niveaux.begin(), niveaux.end(), [](const NiveauLivre& a, const NiveauLivre& b) {
+            return a.numero == b.numero;
+        });
+    niveaux.erase(doublons, niveaux.end());
     return niveaux;
 }
 

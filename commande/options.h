@@ -25,6 +25,7 @@ struct Options {
 // fin de la dernière ligne).
 extern const char* const LIGNE_USAGE;
 
+// Conventions d'erreur : systeme/erreurs.h (un problème non vide).
 // Lit les arguments du programme dans `options`. Rend une chaîne vide si la
 // ligne de commande est correcte ; sinon, le problème en une ligne (sans fin
 // de ligne, en Windows-1252) : option inconnue, argument manquant ou en trop,

@@ -59,7 +59,7 @@ Lieu LieuDe(const Lecture& l, std::size_t octet)
 {
     const auto suivante = std::upper_bound(l.debutsDeLigne.begin(), l.debutsDeLigne.end(), octet);
     const auto ligne = static_cast<std::size_t>(suivante - l.debutsDeLigne.begin());
-    return {ligne, octet - l.debutsDeLigne[ligne - 1] + 1};
+    return Lieu{.ligne = ligne, .colonne = octet - l.debutsDeLigne[ligne - 1] + 1};
 }
 
 std::string Texte(Lieu lieu)

@@ -41,9 +41,12 @@ struct Carte {
     std::array<Fantome, NB_FANTOMES> fantomes{};
 };
 
-// Le seul niveau du jeu, cherché dans le répertoire courant.
+// Le niveau joué sans argument, cherché dans le répertoire courant (les
+// autres niveaux sont nommés par la ligne de commande).
 extern const std::string NOM_FICHIER_CARTE;
 
+// Conventions d'erreur : systeme/erreurs.h (une ligne sur la sortie
+// d'erreur et un résultat neutre ; le chargeur seul quitte le programme).
 // Construit la carte à partir du fichier nommé. Quitte le programme (statut -1)
 // si le fichier n'a pas exactement un générateur de chaque sorte.
 Carte ChargerCarte(const std::string& nom);

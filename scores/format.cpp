@@ -260,12 +260,9 @@ bool LireLigneDeScore(std::string_view ligne, Score& score)
 std::vector<PartieLue> LirePartiesPlacees(std::string_view contenu)
 {
     std::vector<PartieLue> lues;
-    // Deux lignes de la même partie ont les mêmes champs, sauf peut-être les
-    // noms, coupés à leurs bornes : la clé les laisse de côté.
-    std::map<std::tuple<std::uint64_t, std::int64_t, std::int32_t, std::int32_t, std::int32_t,
-                        std::string>,
-             std::size_t>
-        vues;
+    // Une partie déjà lue (même identité, voir Score) n'est lue qu'une fois :
+    // sa place est celle de sa dernière copie entière.
+    std::map<decltype(Identite(Score{})), std::size_t> vues;
     std::size_t debut = 0;
     while (debut < contenu.size()) {
         // La dernière ligne peut n'avoir pas de saut de ligne (écriture
@@ -279,13 +276,10 @@ std::vector<PartieLue> LirePartiesPlacees(std::string_view contenu)
         Score score;
         const std::size_t position = LireFinDeLigne(contenu.substr(0, fin), debut, score);
         if (position != std::string_view::npos) {
-            const auto [vue, nouvelle] =
-                vues.try_emplace({score.empreinte, score.dateMs, score.numero, score.points,
-                                  score.coups, score.joueur},
-                                 lues.size());
+            const auto [vue, nouvelle] = vues.try_emplace(Identite(score), lues.size());
             if (nouvelle) {
                 lues.push_back({std::move(score), position});
-            } else if (lues[vue->second].score == score) {
+            } else {
                 lues[vue->second].position = position;
             }
         }

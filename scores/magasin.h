@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+// Conventions d'erreur : systeme/erreurs.h (vrai ou faux, la raison dans
+// FichierScores::raison).
 // Au-delà de cette taille, l'ajout d'une partie compacte le fichier.
 inline constexpr std::size_t TAILLE_COMPACTION = std::size_t{256} * 1024;
 // Ce qui dépasse n'est jamais lu.

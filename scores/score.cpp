@@ -20,8 +20,14 @@ std::uint64_t EmpreinteGrille(const Grille& grille)
 
 bool PasseDevant(const Score& a, const Score& b)
 {
-    return std::tie(b.points, a.coups, a.dateMs, a.numero, a.joueur, a.issue, a.niveau) <
-           std::tie(a.points, b.coups, b.dateMs, b.numero, b.joueur, b.issue, b.niveau);
+    const auto ordre = [](const Score& s) { return std::tie(s.coups, s.dateMs); };
+    if (a.points != b.points) {
+        return a.points > b.points;
+    }
+    if (ordre(a) != ordre(b)) {
+        return ordre(a) < ordre(b);
+    }
+    return Identite(a) < Identite(b);
 }
 
 Rang RangDansSonNiveau(const std::vector<Score>& scores, const Score& partie)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Les meilleures parties gardées pour chaque niveau.
@@ -28,7 +29,18 @@ struct Score {
     std::int64_t dateMs = 0; // fin de la partie, en millisecondes depuis 1970 (UTC)
     std::int32_t numero = 0; // processus qui l'a jouée : deux parties ne se confondent pas
 
-    friend bool operator==(const Score&, const Score&) = default;
+    // La seule définition de « la même partie », que suivent la lecture du
+    // fichier (une ligne en double, laissée par une compaction interrompue,
+    // n'est lue qu'une fois), le classement et la partie marquée dans sa
+    // table : le niveau, la fin à la milliseconde, le processus, les points,
+    // les coups et l'issue. Les noms du joueur et du niveau n'en sont pas :
+    // le fichier les coupe à leurs bornes, la partie en mémoire peut les
+    // avoir plus longs.
+    friend auto Identite(const Score& s)
+    {
+        return std::make_tuple(s.empreinte, s.dateMs, s.numero, s.points, s.coups, s.issue);
+    }
+    friend bool operator==(const Score& a, const Score& b) { return Identite(a) == Identite(b); }
 };
 
 // Empreinte FNV-1a 64 bits des cases d'une grille, rangée par rangée : un
@@ -37,7 +49,9 @@ std::uint64_t EmpreinteGrille(const Grille& grille);
 
 // Vrai quand la partie a passe devant b : plus de points, puis moins de
 // coups, puis la plus ancienne (à la milliseconde) ; à égalité, un ordre fixe
-// sur le reste, pour que le classement ne dépende pas de l'ordre de lecture.
+// sur le reste de leur identité, pour que le classement ne dépende pas de
+// l'ordre de lecture (deux parties dont aucune ne passe devant l'autre sont
+// la même).
 // Une victoire, une défaite ou un abandon se classent de même, par leurs
 // points.
 bool PasseDevant(const Score& a, const Score& b);

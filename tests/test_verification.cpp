@@ -285,7 +285,21 @@ TEST(Verification, FichierIllisible)
     EXPECT_EQ(rapport.str(), "/nulle/part.map : illisible (fichier ou dossier absent)\n");
 }
 
-// Seuls les NiveauN-ANSI.map comptent, rangés par numéro (10 après 2).
+// Un numéro de niveau se lit de même dans -n N et dans NiveauN-ANSI.map.
+TEST(NiveauxLivres, NumeroEcrit)
+{
+    const std::pair<const char*, int> cas[] = {
+        {"1", 1},  {"03", 3}, {"10", 10}, {"999999", 999999}, {"0000012", 12},
+        {"", 0},   {"0", 0},  {"00", 0},  {"-1", 0},          {"+1", 0},
+        {"1x", 0}, {" 1", 0}, {"1e3", 0}, {"1000000", 0},
+    };
+    for (const auto& [texte, numero] : cas) {
+        EXPECT_EQ(LireNumeroDeNiveau(texte), numero) << "\"" << texte << '"';
+    }
+}
+
+// Seuls les NiveauN-ANSI.map comptent, rangés par numéro (10 après 2), un par
+// numéro (Niveau1 plutôt que Niveau01).
 TEST(NiveauxLivres, RangesParNumero)
 {
     std::string modele = (fs::temp_directory_path() / "glouto-niveaux-XXXXXX").string();
@@ -301,6 +315,7 @@ TEST(NiveauxLivres, RangesParNumero)
     const std::vector<NiveauLivre> niveaux = NiveauxDuDossier(dossier.string());
     ASSERT_EQ(niveaux.size(), 3U);
     EXPECT_EQ(niveaux[0].numero, 1);
+    EXPECT_EQ(niveaux[0].chemin, (dossier / "Niveau1-ANSI.map").string());
     EXPECT_EQ(niveaux[1].numero, 2);
     EXPECT_EQ(niveaux[2].numero, 10);
     EXPECT_EQ(niveaux[2].chemin, (dossier / "Niveau10-ANSI.map").string());
