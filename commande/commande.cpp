@@ -29,6 +29,20 @@ constexpr const char* AIDE =
     "  -l, --niveaux        liste les niveaux livr\xE9s : num\xE9ro, nom, pastilles\n"
     "      --verifier FICHIER...\n"
     "                       v\xE9rifie des fichiers de niveau, sans jouer\n"
+    "  -c, --campagne       joue les niveaux livr\xE9s \xE0 la suite (depuis -n N)\n"
+    "      --graine=N       le hasard des fant\xF4mes (0 \xE0 4294967295) : m\xEAme graine,\n"
+    "                       m\xEAmes touches, m\xEAme partie\n"
+    "      --demo           le jeu joue seul ; une touche l'arr\xEAte\n"
+    "      --vitesse=N      coups par seconde de la d\xE9mo (1 \xE0 50, 8 par d\xE9"
+    "faut)\n"
+    "      --enregistrer=FICHIER\n"
+    "                       enregistre la partie dans FICHIER\n"
+    "      --revoir=FICHIER revoit une partie enregistr\xE9"
+    "e\n"
+    "      --asciicast      avec --revoir : l'\xE9"
+    "cran en asciicast sur la sortie\n"
+    "      --parties        liste les parties enregistr\xE9"
+    "es\n"
     "  -s, --scores         les meilleurs scores (du seul niveau de -n N ou FICHIER)\n"
     "  -h, --help, --aide   affiche cette aide\n"
     "  -V, --version        affiche la version\n"
@@ -48,7 +62,7 @@ void Erreur(const std::string& texte)
 
 Lancement Fin(int statut)
 {
-    return Lancement{.jouer = false, .niveau = {}, .statut = statut};
+    return Lancement{.statut = statut};
 }
 
 // Le nombre de niveaux livrés, pour une erreur.
@@ -85,7 +99,9 @@ Lancement NiveauNumero(const std::string& texte)
         Erreur("pas de niveau \xAB " + texte + " \xBB : " + Combien(niveaux));
         return Fin(STATUT_ECHEC);
     }
-    return NiveauLisible(niveau->chemin);
+    Lancement lancement = NiveauLisible(niveau->chemin);
+    lancement.numero = niveau->numero;
+    return lancement;
 }
 
 // -l : une ligne par niveau livré, son numéro, son titre, son fichier, ses
@@ -164,26 +180,42 @@ Lancement PreparerLancement(int argc, char* argv[])
     if (options.verifier) {
         return Verifier(options.fichiers);
     }
-    if (options.scores) {
-        // Les tables d'un seul niveau, donné comme pour le jouer, ou de tous.
-        Lancement tables{true, "", 0};
-        if (options.niveau) {
-            tables = NiveauNumero(*options.niveau);
-        } else if (!options.fichiers.empty()) {
-            tables = NiveauLisible(options.fichiers.front());
-        }
-        if (!tables.jouer) {
-            return tables;
-        }
-        tables.jouer = false;
-        tables.scores = true;
-        return tables;
+    if (options.revoir) {
+        Lancement revoir = Fin(0);
+        revoir.revoir = *options.revoir;
+        revoir.asciicast = options.asciicast;
+        return revoir;
     }
+    if (options.parties) {
+        Lancement parties = Fin(0);
+        parties.parties = true;
+        return parties;
+    }
+    // Le niveau : -n N, FICHIER, le premier des niveaux livrés pour une
+    // campagne, ou celui du répertoire courant ; pour les scores, aucun
+    // (toutes les tables).
+    Lancement lancement = Lancement{.jouer = true, .niveau = NOM_FICHIER_CARTE};
     if (options.niveau) {
-        return NiveauNumero(*options.niveau);
+        lancement = NiveauNumero(*options.niveau);
+    } else if (!options.fichiers.empty()) {
+        lancement = NiveauLisible(options.fichiers.front());
+    } else if (options.campagne) {
+        lancement = NiveauNumero("1");
+    } else if (options.scores) {
+        lancement.niveau.clear();
     }
-    if (!options.fichiers.empty()) {
-        return NiveauLisible(options.fichiers.front());
+    if (!lancement.jouer) {
+        return lancement;
     }
-    return Lancement{.jouer = true, .niveau = NOM_FICHIER_CARTE};
+    if (options.scores) {
+        lancement.jouer = false;
+        lancement.scores = true;
+        return lancement;
+    }
+    lancement.graine = options.graine;
+    lancement.demo = options.demo;
+    lancement.vitesse = options.vitesse.value_or(VITESSE_DEMO);
+    lancement.campagne = options.campagne;
+    lancement.enregistrer = options.enregistrer.value_or("");
+    return lancement;
 }

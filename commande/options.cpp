@@ -1,17 +1,40 @@
 #include "commande/options.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <getopt.h>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
-const char* const LIGNE_USAGE = "Usage : glouto [-n N | FICHIER]\n"
-                                "        glouto -s [-n N | FICHIER]\n"
-                                "        glouto -l | --verifier FICHIER... | -h | -V";
+const char* const LIGNE_USAGE =
+    "Usage : glouto [--graine=N] [--enregistrer=FICHIER] [-n N | FICHIER]\n"
+    "        glouto -c [-n N] [--graine=N] [--enregistrer=FICHIER]\n"
+    "        glouto --demo [-c] [-n N | FICHIER] [--graine=N] [--vitesse=N]\n"
+    "        glouto --revoir=FICHIER [--asciicast] | --parties\n"
+    "        glouto -s [-n N | FICHIER]\n"
+    "        glouto -l | --verifier FICHIER... | -h | -V";
 
 namespace {
 
-// Valeur rendue par getopt_long pour les options qui n'ont pas de forme courte.
-constexpr int OPTION_VERIFIER = 256;
+// Valeurs rendues par getopt_long pour les options qui n'ont pas de forme
+// courte.
+enum : int {
+    OPTION_VERIFIER = 256,
+    OPTION_GRAINE,
+    OPTION_DEMO,
+    OPTION_VITESSE,
+    OPTION_ENREGISTRER,
+    OPTION_REVOIR,
+    OPTION_ASCIICAST,
+    OPTION_PARTIES,
+};
+
+// Les bornes des nombres des options.
+constexpr std::uint32_t GRAINE_MAX = 4294967295U;
+constexpr int VITESSE_MIN = 1;
+constexpr int VITESSE_MAX = 50;
 
 // Une option reconnue : son nom long, la valeur que rend getopt_long (la
 // lettre de sa forme courte quand elle en a une), et si elle prend un argument.
@@ -32,6 +55,14 @@ constexpr OptionConnue OPTIONS_CONNUES[] = {
     {"help", 'h', true, false},
     {"aide", 'h', false, false},
     {"version", 'V', true, false},
+    {"graine", OPTION_GRAINE, false, true},
+    {"demo", OPTION_DEMO, false, false},
+    {"campagne", 'c', true, false},
+    {"vitesse", OPTION_VITESSE, false, true},
+    {"enregistrer", OPTION_ENREGISTRER, false, true},
+    {"revoir", OPTION_REVOIR, false, true},
+    {"asciicast", OPTION_ASCIICAST, false, false},
+    {"parties", OPTION_PARTIES, false, false},
 };
 
 // Les options courtes pour getopt_long : « : » d'abord, pour distinguer un
@@ -94,6 +125,98 @@ std::string OptionRefusee(char* argv[], int avant, int lettre)
     return CiterCourte(lettre);
 }
 
+// « « a » et « b » ne vont pas ensemble ».
+std::string PasEnsemble(std::string_view a, std::string_view b)
+{
+    return "\xAB " + std::string(a) + " \xBB et \xAB " + std::string(b) +
+           " \xBB ne vont pas ensemble";
+}
+
+// Les demandes qui se font seules (lister, vérifier, les scores, revoir une
+// partie, les parties enregistrées), et ce qui change une partie (démo,
+// campagne, graine, vitesse, enregistrement) : la première de chaque sorte
+// que la ligne de commande donne, telle qu'on l'écrit ; vide si aucune.
+std::string DemandeSeule(const Options& o)
+{
+    if (o.lister) {
+        return "-l";
+    }
+    if (o.verifier) {
+        return "--verifier";
+    }
+    if (o.scores) {
+        return "-s";
+    }
+    if (o.revoir) {
+        return "--revoir";
+    }
+    return o.parties ? "--parties" : "";
+}
+
+std::string ChangementDePartie(const Options& o)
+{
+    if (o.demo) {
+        return "--demo";
+    }
+    if (o.campagne) {
+        return "--campagne";
+    }
+    if (o.graine) {
+        return "--graine";
+    }
+    if (o.vitesse) {
+        return "--vitesse";
+    }
+    return o.enregistrer ? "--enregistrer" : "";
+}
+
+// Ce qui ne va pas avec les options d'une partie autrement jouée, de revoir
+// une partie et de lister les parties ; vide si tout va.
+std::string IncompatibilitesDUnePartie(const Options& o)
+{
+    const std::string seule = DemandeSeule(o);
+    const std::string changement = ChangementDePartie(o);
+    if (o.revoir && o.parties) {
+        return PasEnsemble("--revoir", "--parties");
+    }
+    if ((o.revoir || o.parties) && (o.lister || o.verifier || o.scores)) {
+        return PasEnsemble(seule, o.revoir ? "--revoir" : "--parties");
+    }
+    if (!seule.empty() && !changement.empty()) {
+        return PasEnsemble(seule, changement);
+    }
+    if ((o.revoir || o.parties) && o.niveau) {
+        return PasEnsemble(seule, "-n " + *o.niveau);
+    }
+    if ((o.revoir || o.parties) && !o.fichiers.empty()) {
+        return PasEnsemble(seule, o.fichiers.front());
+    }
+    if (o.asciicast && !o.revoir) {
+        return "\xAB --asciicast \xBB va avec \xAB --revoir \xBB";
+    }
+    if (o.vitesse && !o.demo) {
+        return "\xAB --vitesse \xBB va avec \xAB --demo \xBB";
+    }
+    if (o.campagne && !o.fichiers.empty()) {
+        return "\xAB --campagne \xBB joue les niveaux livr\xE9s, pas \xAB " + o.fichiers.front() +
+               " \xBB";
+    }
+    return {};
+}
+
+// Un nombre décimal sans signe écrit en entier (ni blanc, ni signe, ni reste),
+// au plus `maximum` ; faux sinon.
+bool LireNombre(std::string_view texte, std::uint64_t maximum, std::uint64_t& nombre)
+{
+    if (texte.empty() || texte.size() > 20 ||
+        !std::all_of(texte.begin(), texte.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const char* fin = texte.data() + texte.size();
+    const auto [lu, erreur] = std::from_chars(texte.data(), fin, nombre);
+    return erreur == std::errc{} && lu == fin && nombre <= maximum;
+}
+
 // Deux demandes de la ligne de commande qui ne vont pas ensemble ; vide si
 // tout va.
 std::string Incompatibilites(const Options& o)
@@ -129,7 +252,7 @@ std::string Incompatibilites(const Options& o)
         return "un seul niveau \xE0 la fois : \xAB " + o.fichiers[0] + " \xBB et \xAB " +
                o.fichiers[1] + " \xBB";
     }
-    return {};
+    return IncompatibilitesDUnePartie(o);
 }
 
 } // namespace
@@ -168,6 +291,45 @@ std::string LireOptions(int argc, char* argv[], Options& options)
             break;
         case 'V':
             options.version = true;
+            break;
+        case OPTION_GRAINE: {
+            std::uint64_t graine = 0;
+            if (!LireNombre(optarg, GRAINE_MAX, graine)) {
+                return "\xAB --graine \xBB demande un nombre de 0 \xE0 4294967295, pas \xAB " +
+                       std::string(optarg) + " \xBB";
+            }
+            options.graine = static_cast<std::uint32_t>(graine);
+            break;
+        }
+        case OPTION_DEMO:
+            options.demo = true;
+            break;
+        case 'c':
+            options.campagne = true;
+            break;
+        case OPTION_VITESSE: {
+            std::uint64_t vitesse = 0;
+            if (!LireNombre(optarg, VITESSE_MAX, vitesse) || vitesse < VITESSE_MIN) {
+                return "\xAB --vitesse \xBB demande de 1 \xE0 50 coups par seconde, pas \xAB " +
+                       std::string(optarg) + " \xBB";
+            }
+            options.vitesse = static_cast<int>(vitesse);
+            break;
+        }
+        case OPTION_ENREGISTRER:
+        case OPTION_REVOIR: {
+            const char* nom = lettre == OPTION_REVOIR ? "--revoir" : "--enregistrer";
+            if (*optarg == '\0') {
+                return "\xAB " + std::string(nom) + " \xBB demande un fichier";
+            }
+            (lettre == OPTION_REVOIR ? options.revoir : options.enregistrer) = optarg;
+            break;
+        }
+        case OPTION_ASCIICAST:
+            options.asciicast = true;
+            break;
+        case OPTION_PARTIES:
+            options.parties = true;
             break;
         case ':':
             return "l'option " + OptionRefusee(argv, avant, optopt) + " demande un argument";

@@ -6,6 +6,7 @@
 // un champ dans Options et un cas dans LireOptions.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,16 @@ struct Options {
     bool scores = false;               // -s, --scores
     std::optional<std::string> niveau; // -n N, --niveau=N : N tel qu'il est écrit
     std::vector<std::string> fichiers; // les arguments qui ne sont pas des options
+    // Une partie autrement :
+    std::optional<std::uint32_t> graine;    // --graine=N (0 à 4294967295), lu et vérifié
+    bool demo = false;                      // --demo : le pilote joue
+    bool campagne = false;                  // -c, --campagne : les niveaux livrés à la suite
+    std::optional<int> vitesse;             // --vitesse=N (1 à 50 coups par seconde), avec --demo
+    std::optional<std::string> enregistrer; // --enregistrer=FICHIER
+    // D'autres demandes :
+    std::optional<std::string> revoir; // --revoir=FICHIER : une partie enregistrée
+    bool asciicast = false;            // --asciicast, avec --revoir
+    bool parties = false;              // --parties : les parties enregistrées
 };
 
 // Les lignes d'usage, pour l'aide et pour les erreurs (Windows-1252, sans la
@@ -28,6 +39,7 @@ extern const char* const LIGNE_USAGE;
 // Conventions d'erreur : systeme/erreurs.h (un problème non vide).
 // Lit les arguments du programme dans `options`. Rend une chaîne vide si la
 // ligne de commande est correcte ; sinon, le problème en une ligne (sans fin
-// de ligne, en Windows-1252) : option inconnue, argument manquant ou en trop,
-// deux niveaux ou deux demandes qui ne vont pas ensemble.
+// de ligne, en Windows-1252) : option inconnue, argument manquant, en trop
+// ou hors de ses bornes, deux niveaux ou deux demandes qui ne vont pas
+// ensemble.
 std::string LireOptions(int argc, char* argv[], Options& options);

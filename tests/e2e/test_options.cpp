@@ -23,7 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string USAGE = "Usage : glouto [-n N | FICHIER]\n"
+const std::string USAGE = "Usage : glouto [--graine=N] [--enregistrer=FICHIER] [-n N | FICHIER]\n"
+                          "        glouto -c [-n N] [--graine=N] [--enregistrer=FICHIER]\n"
+                          "        glouto --demo [-c] [-n N | FICHIER] [--graine=N] [--vitesse=N]\n"
+                          "        glouto --revoir=FICHIER [--asciicast] | --parties\n"
                           "        glouto -s [-n N | FICHIER]\n"
                           "        glouto -l | --verifier FICHIER... | -h | -V\n";
 
@@ -124,6 +127,72 @@ TEST_F(Glouto, OptionsEnTableau)
         {{"--verifier", "a.map", "-n", "1"},
          2,
          "glouto : " + un + "--verifier" + deux + " et " + un + "-n 1" + deux +
+             " ne vont pas ensemble\n"},
+        // Les options d'une partie autrement jouée, revoir une partie, les
+        // parties enregistrées : nombres hors bornes et demandes qui ne vont
+        // pas ensemble.
+        {{"--graine=abc"},
+         2,
+         "glouto : " + un + "--graine" + deux + " demande un nombre de 0 \xE0 4294967295, pas " +
+             un + "abc" + deux + "\n"},
+        {{"--graine=4294967296"},
+         2,
+         "glouto : " + un + "--graine" + deux + " demande un nombre de 0 \xE0 4294967295, pas " +
+             un + "4294967296" + deux + "\n"},
+        {{"--graine=-1"},
+         2,
+         "glouto : " + un + "--graine" + deux + " demande un nombre de 0 \xE0 4294967295, pas " +
+             un + "-1" + deux + "\n"},
+        {{"--graine= 1"},
+         2,
+         "glouto : " + un + "--graine" + deux + " demande un nombre de 0 \xE0 4294967295, pas " +
+             un + " 1" + deux + "\n"},
+        {{"--demo", "--vitesse=0"},
+         2,
+         "glouto : " + un + "--vitesse" + deux + " demande de 1 \xE0 50 coups par seconde, pas " +
+             un + "0" + deux + "\n"},
+        {{"--demo", "--vitesse=51"},
+         2,
+         "glouto : " + un + "--vitesse" + deux + " demande de 1 \xE0 50 coups par seconde, pas " +
+             un + "51" + deux + "\n"},
+        {{"--vitesse=5"},
+         2,
+         "glouto : " + un + "--vitesse" + deux + " va avec " + un + "--demo" + deux + "\n"},
+        {{"--campagne", "mon.map"},
+         2,
+         "glouto : " + un + "--campagne" + deux + " joue les niveaux livr\xE9s, pas " + un +
+             "mon.map" + deux + "\n"},
+        {{"--revoir=p.txt", "--demo"},
+         2,
+         "glouto : " + un + "--revoir" + deux + " et " + un + "--demo" + deux +
+             " ne vont pas ensemble\n"},
+        {{"--revoir=p.txt", "-n", "2"},
+         2,
+         "glouto : " + un + "--revoir" + deux + " et " + un + "-n 2" + deux +
+             " ne vont pas ensemble\n"},
+        {{"--revoir=p.txt", "a.map"},
+         2,
+         "glouto : " + un + "--revoir" + deux + " et " + un + "a.map" + deux +
+             " ne vont pas ensemble\n"},
+        {{"--revoir="}, 2, "glouto : " + un + "--revoir" + deux + " demande un fichier\n"},
+        {{"--asciicast"},
+         2,
+         "glouto : " + un + "--asciicast" + deux + " va avec " + un + "--revoir" + deux + "\n"},
+        {{"-s", "--demo"},
+         2,
+         "glouto : " + un + "-s" + deux + " et " + un + "--demo" + deux +
+             " ne vont pas ensemble\n"},
+        {{"-l", "-c"},
+         2,
+         "glouto : " + un + "-l" + deux + " et " + un + "--campagne" + deux +
+             " ne vont pas ensemble\n"},
+        {{"--parties", "--graine=3"},
+         2,
+         "glouto : " + un + "--parties" + deux + " et " + un + "--graine" + deux +
+             " ne vont pas ensemble\n"},
+        {{"--parties", "--revoir=p.txt"},
+         2,
+         "glouto : " + un + "--revoir" + deux + " et " + un + "--parties" + deux +
              " ne vont pas ensemble\n"},
         {{"-n", "999"}, 1, "glouto : pas de niveau " + un + "999" + deux + " : il y a "},
         {{"-n", "abc"}, 1, "glouto : pas de niveau " + un + "abc" + deux + " : il y a "},
