@@ -1,8 +1,10 @@
 #include "commande/niveaux.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -53,7 +55,31 @@ fs::path DossierDuProgramme()
     return programme.parent_path();
 }
 
+// Les noms des niveaux livrés, dans l'ordre de leurs numéros (le premier est
+// le niveau 1) : ils suivent les fichiers de niveaux/ quand ceux-ci changent
+// de numéro.
+constexpr std::array<std::string_view, 8> NOMS_DES_NIVEAUX{
+    "Les \xEElots",
+    "Les chambres",
+    "Le ch\xE2teau",
+    "Le jardin",
+    "Les galeries",
+    "Les m\xE9"
+    "andres",
+    "Le d\xE9"
+    "dale",
+    "La spirale",
+};
+
 } // namespace
+
+std::string NomDuNiveau(int numero)
+{
+    if (numero < 1 || static_cast<std::size_t>(numero) > NOMS_DES_NIVEAUX.size()) {
+        return {};
+    }
+    return std::string(NOMS_DES_NIVEAUX[static_cast<std::size_t>(numero) - 1]);
+}
 
 std::vector<NiveauLivre> NiveauxDuDossier(const std::string& dossier)
 {

@@ -12,6 +12,10 @@ struct NiveauLivre {
     std::string chemin;
 };
 
+// Le nom du niveau livré numéro `numero` (« Les chambres »), en Windows-1252 ;
+// une chaîne vide pour un numéro qui n'en a pas (un niveau ajouté au dossier).
+std::string NomDuNiveau(int numero);
+
 // Les niveaux NiveauN-ANSI.map d'un dossier (N écrit sans zéro devant), par
 // numéro croissant ; aucun si le dossier n'existe pas.
 std::vector<NiveauLivre> NiveauxDuDossier(const std::string& dossier);

@@ -2,7 +2,9 @@
 // forme du fichier, générateurs, pastilles toutes atteignables depuis le départ,
 // fantômes qui sortent de leur générateur et parcourent le niveau. Sur
 // l'ensemble : des niveaux numérotés sans trou, le premier identique au
-// Niveau1-ANSI.map de la racine, des tunnels dans la plupart d'entre eux.
+// Niveau1-ANSI.map de la racine, des tunnels dans la plupart d'entre eux, un
+// nom pour chacun.
+#include "commande/niveaux.h"
 #include "fantomes/fantomes.h"
 #include "plateau/carte.h"
 #include "plateau/case.h"
@@ -33,7 +35,7 @@ constexpr std::array<Voisin, 4> VOISINS = {Est, Nord, Ouest, Sud};
 
 using Marques = std::array<std::array<bool, LARGEUR>, HAUTEUR>;
 
-std::string NomDuNiveau(int numero)
+std::string NomDuFichier(int numero)
 {
     return "Niveau" + std::to_string(numero) + "-ANSI.map";
 }
@@ -149,7 +151,7 @@ TEST(Niveaux, AuMoinsHuitNumerotesDeUnASansTrou)
     const std::vector<int> numeros = NumerosDesNiveaux();
     ASSERT_GE(numeros.size(), 8U) << DOSSIER;
     for (std::size_t i = 0; i < numeros.size(); ++i) {
-        EXPECT_EQ(numeros[i], static_cast<int>(i) + 1) << NomDuNiveau(numeros[i]);
+        EXPECT_EQ(numeros[i], static_cast<int>(i) + 1) << NomDuFichier(numeros[i]);
     }
 }
 
@@ -157,31 +159,46 @@ TEST(Niveaux, LePremierEstLeNiveauDeLaRacine)
 {
     const std::string racine = LireOctets(NIVEAU_RACINE);
     EXPECT_FALSE(racine.empty());
-    EXPECT_EQ(LireOctets(DOSSIER / NomDuNiveau(1)), racine);
+    EXPECT_EQ(LireOctets(DOSSIER / NomDuFichier(1)), racine);
 }
 
 TEST(Niveaux, TunnelsDansLaPlupartDesNiveaux)
 {
     // Le niveau 1 traverse les bords dans les deux sens ; plus de la moitié
     // des niveaux ont au moins un passage d'un bord à l'autre.
-    const Carte premier = ChargerNiveau(DOSSIER / NomDuNiveau(1));
+    const Carte premier = ChargerNiveau(DOSSIER / NomDuFichier(1));
     EXPECT_TRUE(TunnelHorizontal(premier));
     EXPECT_TRUE(TunnelVertical(premier));
 
     const std::vector<int> numeros = NumerosDesNiveaux();
     std::size_t avecTunnel = 0;
     for (const int numero : numeros) {
-        const Carte carte = ChargerNiveau(DOSSIER / NomDuNiveau(numero));
+        const Carte carte = ChargerNiveau(DOSSIER / NomDuFichier(numero));
         avecTunnel += (TunnelHorizontal(carte) || TunnelVertical(carte)) ? 1 : 0;
     }
     EXPECT_GT(2 * avecTunnel, numeros.size());
+}
+
+TEST(Niveaux, ChacunSonNom)
+{
+    // Un nom par niveau livré, tous différents ; aucun pour un numéro de plus.
+    const std::vector<int> numeros = NumerosDesNiveaux();
+    std::vector<std::string> noms;
+    for (const int numero : numeros) {
+        const std::string nom = NomDuNiveau(numero);
+        EXPECT_FALSE(nom.empty()) << NomDuFichier(numero);
+        EXPECT_EQ(std::count(noms.begin(), noms.end(), nom), 0) << nom;
+        noms.push_back(nom);
+    }
+    EXPECT_EQ(NomDuNiveau(0), "");
+    EXPECT_EQ(NomDuNiveau(static_cast<int>(numeros.size()) + 1), "");
 }
 
 // ---------------------------------------------------------------- chaque niveau
 
 class NiveauLivre : public ::testing::TestWithParam<int> {
 protected:
-    static fs::path Chemin() { return DOSSIER / NomDuNiveau(GetParam()); }
+    static fs::path Chemin() { return DOSSIER / NomDuFichier(GetParam()); }
 };
 
 TEST_P(NiveauLivre, FichierDe21LignesDe78CaracteresImprimables)
