@@ -36,12 +36,15 @@ constexpr int ATTENDRE = 4;
 constexpr int NB_COUPS = 5;
 constexpr std::array<char, 4> LETTRES{'E', 'N', 'O', 'S'};
 
-// Nombre de coups à venir où les fantômes sont évités : le premier toujours ;
-// les suivants tant que Glouto mange.
+// Nombre de coups à venir dont les cases sont choisies hors d'atteinte des
+// fantômes.
 constexpr int HORIZON = 3;
-// Après tant de coups sans pastille, seul le premier coup évite les fantômes :
-// une pastille gardée par des fantômes qui rôdent finit par être tentée.
-constexpr std::int32_t PATIENCE = 40;
+// Après tant de coups sans pastille, les dernières sont gardées (un fantôme
+// qui fait les cent pas dans une impasse, Glouto qui l'attend à l'entrée) :
+// le pilote tente sa chance, pour que la partie finisse. Il n'évite plus que
+// les prises sûres, au coup suivant seulement : la case d'un fantôme, celle où
+// va un fantôme de cap connu.
+constexpr std::int32_t PATIENCE = 500;
 
 using Ensemble = std::bitset<CASES>;
 using Voisins = std::array<std::array<int, 4>, CASES>;
@@ -112,9 +115,10 @@ Direction CapVu(Position avant, Position apres)
 
 // Les cases où un fantôme peut se tenir après 0, 1, … HORIZON phases. Chaque
 // case porte l'ensemble des caps possibles d'un fantôme qui s'y tient (bit
-// AUCUNE : cap inconnu).
+// AUCUNE : cap inconnu). Avec `audace`, un fantôme de cap inconnu est compté
+// sur sa seule case.
 Menaces CalculerMenaces(const Carte& carte, const Ensemble& libre,
-                        const std::array<Direction, NB_FANTOMES>& caps)
+                        const std::array<Direction, NB_FANTOMES>& caps, bool audace)
 {
     using Etats = std::array<std::uint8_t, CASES>;
     constexpr auto INCONNU = static_cast<std::uint8_t>(1U << AUCUNE);
@@ -140,9 +144,13 @@ Menaces CalculerMenaces(const Carte& carte, const Ensemble& libre,
             if (etats[c] == 0) {
                 continue;
             }
+            if (audace && (etats[c] & INCONNU) != 0) {
+                suivants[c] |= INCONNU;
+            }
+            const std::uint8_t possibles = audace ? etats[c] & ~INCONNU : etats[c];
             const std::array<int, 4>& voisins = VoisinsDe(static_cast<int>(c));
             for (std::size_t d = 0; d < 4; ++d) {
-                if ((etats[c] & ((1U << d) | INCONNU)) == 0) {
+                if ((possibles & ((1U << d) | INCONNU)) == 0) {
                     continue;
                 }
                 const auto v = static_cast<std::size_t>(voisins[d]);
@@ -222,10 +230,11 @@ int MoinsRisque(const Carte& carte, const Ensemble& libre,
 }
 
 // Le premier coup d'un plus court chemin vers la pastille la plus proche dont
-// les `horizon` premiers pas évitent les fantômes ; au-delà, le chemin ne les
-// regarde plus (ils auront bougé, et le pilote rejoue à chaque coup). S'il n'y
-// en a pas, le coup qui garde Glouto en vie le plus longtemps, avec le plus
-// de cases où aller ; -1 si aucun premier coup n'est sûr.
+// les `horizon` premiers pas évitent les fantômes ; au-delà, le chemin les
+// contourne s'il le peut, sinon passe outre (ils auront bougé, et le pilote
+// choisit à nouveau à chaque coup). S'il n'y en a pas, le coup qui garde
+// Glouto en vie le plus longtemps, avec le plus de cases où aller ; -1 si
+// aucun premier coup n'est sûr.
 int Chercher(const Lecture& lecture, const Menaces& menaces, int horizon, int depart)
 {
     using Premiers = std::array<std::int8_t, CASES>;
@@ -276,21 +285,30 @@ int Chercher(const Lecture& lecture, const Menaces& menaces, int horizon, int de
         premier = marque;
     }
 
-    // Au-delà de l'horizon, un parcours en largeur ordinaire depuis la
-    // dernière couche.
-    std::vector<int> file = couche;
-    for (std::size_t lu = 0; lu < file.size(); ++lu) {
-        const int c = file[lu];
-        for (const int v : VoisinsDe(c)) {
-            const auto n = static_cast<std::size_t>(v);
-            if (!lecture.libre[n] || premier[n] >= 0) {
-                continue;
+    // Au-delà de l'horizon, un parcours en largeur depuis la dernière couche,
+    // d'abord autour des cases où les fantômes peuvent être d'ici là (une
+    // pastille derrière un fantôme, au fond d'un couloir, attend qu'il en
+    // sorte : d'autres sont peut-être libres), puis à travers elles.
+    Ensemble zone;
+    for (int phase = 0; phase <= horizon; ++phase) {
+        zone |= menaces[static_cast<std::size_t>(phase)];
+    }
+    for (const bool aTravers : {false, true}) {
+        Premiers parcours = premier;
+        std::vector<int> file = couche;
+        for (std::size_t lu = 0; lu < file.size(); ++lu) {
+            const int c = file[lu];
+            for (const int v : VoisinsDe(c)) {
+                const auto n = static_cast<std::size_t>(v);
+                if (!lecture.libre[n] || parcours[n] >= 0 || (zone[n] && !aTravers)) {
+                    continue;
+                }
+                parcours[n] = parcours[static_cast<std::size_t>(c)];
+                if (lecture.pastilles[n]) {
+                    return parcours[n];
+                }
+                file.push_back(v);
             }
-            premier[n] = premier[static_cast<std::size_t>(c)];
-            if (lecture.pastilles[n]) {
-                return premier[n];
-            }
-            file.push_back(v);
         }
     }
     // Plus aucune pastille atteignable : rester en vie.
@@ -333,9 +351,10 @@ char ChoisirCoup(Pilote& pilote, const Carte& carte)
     }
 
     const Lecture lecture = LireGrille(carte);
-    const Menaces menaces = CalculerMenaces(carte, lecture.libre, caps);
+    const bool audace = pilote.coupsSansPastille > PATIENCE;
+    const Menaces menaces = CalculerMenaces(carte, lecture.libre, caps, audace);
     const int depart = Indice(carte.glouto.pos);
-    const int horizon = pilote.coupsSansPastille > PATIENCE ? 1 : HORIZON;
+    const int horizon = audace ? 1 : HORIZON;
     int coup = Chercher(lecture, menaces, horizon, depart);
     if (coup < 0) {
         coup = MoinsRisque(carte, lecture.libre, caps, depart);
