@@ -12,6 +12,7 @@
 #include "plateau/carte.h"
 #include "plateau/case.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -25,7 +26,7 @@
 #include <vector>
 
 #ifndef DOSSIER_NIVEAUX
-#error "DOSSIER_NIVEAUX doit donner le dossier des niveaux livrés"
+#error "DOSSIER_NIVEAUX doit donner le dossier des niveaux"
 #endif
 #ifndef GLOUTO_CONSTRUCTION
 #error "GLOUTO_CONSTRUCTION doit dire de quelle construction viennent les mesures"
@@ -135,17 +136,17 @@ double Mangees(const Mesure& m)
 
 void EcrireTableau(const std::vector<Mesure>& mesures, int parties, double secondes)
 {
-    std::cout << "Le pilote sur les niveaux livrés : " << parties
-              << " parties par niveau (graines 1 à " << parties << "), " << COUPS_MAX
+    std::cout << "Le pilote sur les niveaux livr\u00e9s : " << parties
+              << " parties par niveau (graines 1 \u00e0 " << parties << "), " << COUPS_MAX
               << " coups au plus\n"
               << "Construction : " << GLOUTO_CONSTRUCTION << "\n\n";
-    std::cout
-        << "| Niveau | Nom | Pastilles | Parties gagnées | Points en moyenne | Coups en moyenne "
-           "| Coupées |\n"
-        << "|---:|---|---:|---:|---:|---:|---:|\n";
+    std::cout << "| Niveau | Nom | Pastilles | Parties gagn\u00e9es | Points en moyenne | Coups en "
+                 "moyenne "
+                 "| Coup\u00e9es |\n"
+              << "|---:|---|---:|---:|---:|---:|---:|\n";
     for (const Mesure& m : mesures) {
         std::cout << "| " << m.numero << " | " << m.nom << " | " << m.pastilles << " | "
-                  << Nombre(Taux(m), 1) << " % ± " << Nombre(Marge(m), 1) << " | "
+                  << Nombre(Taux(m), 1) << " % \u00b1 " << Nombre(Marge(m), 1) << " | "
                   << Nombre(m.points, 0) << " | " << Nombre(m.coups, 0) << " | " << m.coupees
                   << " |\n";
     }
@@ -174,72 +175,84 @@ std::string EnXml(const std::string& texte)
     return xml;
 }
 
-// La courbe : une barre par niveau pour la part de parties gagnées, et une
-// ligne pour la part des pastilles mangées en moyenne, sur la même échelle de
-// 0 à 100 %.
+// La courbe : une barre par niveau pour la part de parties gagnées (le
+// nombre dans la barre), et une ligne pour la part des pastilles mangées en
+// moyenne, sur la même échelle de 0 à 100 %.
 std::string DessinerCourbe(const std::vector<Mesure>& mesures, int parties)
 {
-    constexpr int LARGEUR_IMAGE = 640;
-    constexpr int HAUTEUR_IMAGE = 360;
-    constexpr int GAUCHE = 56;
-    constexpr int DROITE = 16;
-    constexpr int HAUT = 48;
-    constexpr int BAS = 64;
+    constexpr int LARGEUR_IMAGE = 720;
+    constexpr int HAUTEUR_IMAGE = 380;
+    constexpr int GAUCHE = 52;
+    constexpr int DROITE = 12;
+    constexpr int HAUT = 64;
+    constexpr int BAS = 58;
     constexpr int LARGEUR_GRAPHE = LARGEUR_IMAGE - GAUCHE - DROITE;
     constexpr int HAUTEUR_GRAPHE = HAUTEUR_IMAGE - HAUT - BAS;
-    const auto n = static_cast<double>(mesures.size());
-    const double pas = n > 0 ? LARGEUR_GRAPHE / n : LARGEUR_GRAPHE;
+    constexpr const char* BLEU = "#3b6fb6";
+    constexpr const char* ORANGE = "#d9822b";
+    const double pas =
+        LARGEUR_GRAPHE / static_cast<double>(std::max<std::size_t>(mesures.size(), 1));
     const auto y = [](double pourcent) { return HAUT + HAUTEUR_GRAPHE * (1 - pourcent / 100); };
+    const auto milieu = [pas](std::size_t i) {
+        return GAUCHE + pas * (static_cast<double>(i) + 0.5);
+    };
 
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << LARGEUR_IMAGE << "\" height=\""
         << HAUTEUR_IMAGE << "\" viewBox=\"0 0 " << LARGEUR_IMAGE << ' ' << HAUTEUR_IMAGE
-        << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+        << "\" font-family=\"sans-serif\" font-size=\"12\" fill=\"#333333\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-        << "<text x=\"" << GAUCHE
-        << "\" y=\"20\" font-size=\"15\" font-weight=\"bold\" "
-           "fill=\"#222222\">Difficulté des niveaux : parties gagnées par le pilote</text>\n"
-        << "<text x=\"" << GAUCHE << "\" y=\"37\" fill=\"#555555\">" << parties
-        << " parties par niveau ; barres : parties gagnées, ligne : pastilles mangées en "
-           "moyenne</text>\n";
+        << "<text x=\"" << GAUCHE << "\" y=\"22\" font-size=\"15\" font-weight=\"bold\">"
+        << "Difficult\u00e9 des niveaux : le pilote, " << parties
+        << " parties par niveau</text>\n"
+        // La légende.
+        << "<rect x=\"" << GAUCHE << "\" y=\"34\" width=\"12\" height=\"12\" fill=\"" << BLEU
+        << "\"/>\n"
+        << "<text x=\"" << GAUCHE + 18 << "\" y=\"45\">parties gagn\u00e9es</text>\n"
+        << "<line x1=\"" << GAUCHE + 150 << "\" y1=\"40\" x2=\"" << GAUCHE + 174
+        << "\" y2=\"40\" stroke=\"" << ORANGE << "\" stroke-width=\"2\"/>\n"
+        << "<circle cx=\"" << GAUCHE + 162 << "\" cy=\"40\" r=\"3.5\" fill=\"" << ORANGE << "\"/>\n"
+        << "<text x=\"" << GAUCHE + 180 << "\" y=\"45\">pastilles mang\u00e9es en moyenne</text>\n";
     // Graduations tous les 20 %.
     for (int pourcent = 0; pourcent <= 100; pourcent += 20) {
         const std::string py = Coord(y(pourcent));
         svg << "<line x1=\"" << GAUCHE << "\" y1=\"" << py << "\" x2=\"" << GAUCHE + LARGEUR_GRAPHE
-            << "\" y2=\"" << py << "\" stroke=\"" << (pourcent == 0 ? "#444444" : "#dddddd")
+            << "\" y2=\"" << py << "\" stroke=\"" << (pourcent == 0 ? "#444444" : "#e2e2e2")
             << "\"/>\n"
             << "<text x=\"" << GAUCHE - 6 << "\" y=\"" << Coord(y(pourcent) + 4)
-            << "\" text-anchor=\"end\" fill=\"#444444\">" << pourcent << " %</text>\n";
+            << "\" text-anchor=\"end\">" << pourcent << " %</text>\n";
     }
-    std::string ligne;
+    // Les barres, leur nombre dedans (au-dessus d'une barre trop courte),
+    // le numéro et le nom du niveau dessous.
     for (std::size_t i = 0; i < mesures.size(); ++i) {
         const Mesure& m = mesures[i];
-        const double milieu = GAUCHE + pas * (static_cast<double>(i) + 0.5);
-        const double largeurBarre = pas * 0.6;
+        const double largeurBarre = pas * 0.62;
         const double haut = y(Taux(m));
-        svg << "<rect x=\"" << Coord(milieu - largeurBarre / 2) << "\" y=\"" << Coord(haut)
+        const bool dedans = HAUT + HAUTEUR_GRAPHE - haut > 22;
+        svg << "<rect x=\"" << Coord(milieu(i) - largeurBarre / 2) << "\" y=\"" << Coord(haut)
             << "\" width=\"" << Coord(largeurBarre) << "\" height=\""
-            << Coord(HAUT + HAUTEUR_GRAPHE - haut) << "\" fill=\"#3b6fb6\"/>\n"
-            << "<text x=\"" << Coord(milieu) << "\" y=\"" << Coord(haut - 5)
-            << "\" text-anchor=\"middle\" fill=\"#222222\">" << Nombre(Taux(m), 0) << " %</text>\n"
-            << "<text x=\"" << Coord(milieu) << "\" y=\"" << HAUT + HAUTEUR_GRAPHE + 18
-            << "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\"#222222\">" << m.numero
-            << "</text>\n"
-            << "<text x=\"" << Coord(milieu) << "\" y=\"" << HAUT + HAUTEUR_GRAPHE + 34
-            << "\" text-anchor=\"middle\" font-size=\"11\" fill=\"#444444\">" << EnXml(m.nom)
-            << "</text>\n";
-        ligne += (i == 0 ? "" : " ") + Coord(milieu) + "," + Coord(y(Mangees(m)));
+            << Coord(HAUT + HAUTEUR_GRAPHE - haut) << "\" fill=\"" << BLEU << "\"/>\n"
+            << "<text x=\"" << Coord(milieu(i)) << "\" y=\"" << Coord(dedans ? haut + 16 : haut - 5)
+            << "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\""
+            << (dedans ? "#ffffff" : "#333333") << "\">" << Nombre(Taux(m), 0) << " %</text>\n"
+            << "<text x=\"" << Coord(milieu(i)) << "\" y=\"" << HAUT + HAUTEUR_GRAPHE + 17
+            << "\" text-anchor=\"middle\" font-weight=\"bold\">" << m.numero << "</text>\n"
+            << "<text x=\"" << Coord(milieu(i)) << "\" y=\"" << HAUT + HAUTEUR_GRAPHE + 33
+            << "\" text-anchor=\"middle\" font-size=\"11\">" << EnXml(m.nom) << "</text>\n";
     }
-    svg << "<polyline points=\"" << ligne
-        << "\" fill=\"none\" stroke=\"#d9822b\" stroke-width=\"2\"/>\n";
-    for (const Mesure& m : mesures) {
-        const double milieu = GAUCHE + pas * (static_cast<double>(&m - mesures.data()) + 0.5);
-        svg << "<circle cx=\"" << Coord(milieu) << "\" cy=\"" << Coord(y(Mangees(m)))
-            << "\" r=\"3.5\" fill=\"#d9822b\"/>\n";
+    // La ligne des pastilles mangées, par-dessus.
+    svg << "<polyline points=\"";
+    for (std::size_t i = 0; i < mesures.size(); ++i) {
+        svg << (i == 0 ? "" : " ") << Coord(milieu(i)) << ',' << Coord(y(Mangees(mesures[i])));
+    }
+    svg << "\" fill=\"none\" stroke=\"" << ORANGE << "\" stroke-width=\"2\"/>\n";
+    for (std::size_t i = 0; i < mesures.size(); ++i) {
+        svg << "<circle cx=\"" << Coord(milieu(i)) << "\" cy=\"" << Coord(y(Mangees(mesures[i])))
+            << "\" r=\"3.5\" fill=\"" << ORANGE << "\"/>\n";
     }
     svg << "<text x=\"" << GAUCHE + LARGEUR_GRAPHE / 2 << "\" y=\"" << HAUTEUR_IMAGE - 6
-        << "\" text-anchor=\"middle\" fill=\"#444444\">Niveau</text>\n"
+        << "\" text-anchor=\"middle\">niveau</text>\n"
         << "</svg>\n";
     return svg.str();
 }
@@ -275,7 +288,7 @@ int main(int argc, char* argv[])
 
     const std::vector<NiveauLivre> niveaux = NiveauxDuDossier(dossier);
     if (niveaux.empty()) {
-        std::cerr << "difficulte : aucun niveau dans « " << dossier << " »\n";
+        std::cerr << "difficulte : aucun niveau dans \u00ab " << dossier << " \u00bb\n";
         return 1;
     }
     const auto debut = std::chrono::steady_clock::now();
@@ -290,7 +303,7 @@ int main(int argc, char* argv[])
         std::ofstream fichier(image, std::ios::binary | std::ios::trunc);
         fichier << DessinerCourbe(mesures, parties);
         if (!fichier.flush()) {
-            std::cerr << "difficulte : impossible d'écrire « " << image << " »\n";
+            std::cerr << "difficulte : impossible d'\u00e9crire \u00ab " << image << " \u00bb\n";
             return 1;
         }
     }
