@@ -13,6 +13,7 @@
 #include "plateau/case.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #ifndef DOSSIER_NIVEAUX
@@ -198,30 +200,28 @@ std::string DessinerCourbe(const std::vector<Mesure>& mesures, int parties)
     };
 
     std::ostringstream svg;
-    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << LARGEUR_IMAGE << "\" height=\""
-        << HAUTEUR_IMAGE << "\" viewBox=\"0 0 " << LARGEUR_IMAGE << ' ' << HAUTEUR_IMAGE
-        << "\" font-family=\"sans-serif\" font-size=\"12\" fill=\"#333333\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-        << "<text x=\"" << GAUCHE << "\" y=\"22\" font-size=\"15\" font-weight=\"bold\">"
+    svg << "<?xml version='1.0' encoding='UTF-8'?>\n"
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='" << LARGEUR_IMAGE << "' height='"
+        << HAUTEUR_IMAGE << "' viewBox='0 0 " << LARGEUR_IMAGE << ' ' << HAUTEUR_IMAGE
+        << "' font-family='sans-serif' font-size='12' fill='#333333'>\n"
+        << "<rect width='100%' height='100%' fill='#ffffff'/>\n"
+        << "<text x='" << GAUCHE << "' y='22' font-size='15' font-weight='bold'>"
         << "Difficult\u00e9 des niveaux : le pilote, " << parties
         << " parties par niveau</text>\n"
         // La légende.
-        << "<rect x=\"" << GAUCHE << "\" y=\"34\" width=\"12\" height=\"12\" fill=\"" << BLEU
-        << "\"/>\n"
-        << "<text x=\"" << GAUCHE + 18 << "\" y=\"45\">parties gagn\u00e9es</text>\n"
-        << "<line x1=\"" << GAUCHE + 150 << "\" y1=\"40\" x2=\"" << GAUCHE + 174
-        << "\" y2=\"40\" stroke=\"" << ORANGE << "\" stroke-width=\"2\"/>\n"
-        << "<circle cx=\"" << GAUCHE + 162 << "\" cy=\"40\" r=\"3.5\" fill=\"" << ORANGE << "\"/>\n"
-        << "<text x=\"" << GAUCHE + 180 << "\" y=\"45\">pastilles mang\u00e9es en moyenne</text>\n";
+        << "<rect x='" << GAUCHE << "' y='34' width='12' height='12' fill='" << BLEU << "'/>\n"
+        << "<text x='" << GAUCHE + 18 << "' y='45'>parties gagn\u00e9es</text>\n"
+        << "<line x1='" << GAUCHE + 150 << "' y1='40' x2='" << GAUCHE + 174 << "' y2='40' stroke='"
+        << ORANGE << "' stroke-width='2'/>\n"
+        << "<circle cx='" << GAUCHE + 162 << "' cy='40' r='3.5' fill='" << ORANGE << "'/>\n"
+        << "<text x='" << GAUCHE + 180 << "' y='45'>pastilles mang\u00e9es en moyenne</text>\n";
     // Graduations tous les 20 %.
     for (int pourcent = 0; pourcent <= 100; pourcent += 20) {
         const std::string py = Coord(y(pourcent));
-        svg << "<line x1=\"" << GAUCHE << "\" y1=\"" << py << "\" x2=\"" << GAUCHE + LARGEUR_GRAPHE
-            << "\" y2=\"" << py << "\" stroke=\"" << (pourcent == 0 ? "#444444" : "#e2e2e2")
-            << "\"/>\n"
-            << "<text x=\"" << GAUCHE - 6 << "\" y=\"" << Coord(y(pourcent) + 4)
-            << "\" text-anchor=\"end\">" << pourcent << " %</text>\n";
+        svg << "<line x1='" << GAUCHE << "' y1='" << py << "' x2='" << GAUCHE + LARGEUR_GRAPHE
+            << "' y2='" << py << "' stroke='" << (pourcent == 0 ? "#444444" : "#e2e2e2") << "'/>\n"
+            << "<text x='" << GAUCHE - 6 << "' y='" << Coord(y(pourcent) + 4)
+            << "' text-anchor='end'>" << pourcent << " %</text>\n";
     }
     // Les barres, leur nombre dedans (au-dessus d'une barre trop courte),
     // le numéro et le nom du niveau dessous.
@@ -230,29 +230,29 @@ std::string DessinerCourbe(const std::vector<Mesure>& mesures, int parties)
         const double largeurBarre = pas * 0.62;
         const double haut = y(Taux(m));
         const bool dedans = HAUT + HAUTEUR_GRAPHE - haut > 22;
-        svg << "<rect x=\"" << Coord(milieu(i) - largeurBarre / 2) << "\" y=\"" << Coord(haut)
-            << "\" width=\"" << Coord(largeurBarre) << "\" height=\""
-            << Coord(HAUT + HAUTEUR_GRAPHE - haut) << "\" fill=\"" << BLEU << "\"/>\n"
-            << "<text x=\"" << Coord(milieu(i)) << "\" y=\"" << Coord(dedans ? haut + 16 : haut - 5)
-            << "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\""
-            << (dedans ? "#ffffff" : "#333333") << "\">" << Nombre(Taux(m), 0) << " %</text>\n"
-            << "<text x=\"" << Coord(milieu(i)) << "\" y=\"" << HAUT + HAUTEUR_GRAPHE + 17
-            << "\" text-anchor=\"middle\" font-weight=\"bold\">" << m.numero << "</text>\n"
-            << "<text x=\"" << Coord(milieu(i)) << "\" y=\"" << HAUT + HAUTEUR_GRAPHE + 33
-            << "\" text-anchor=\"middle\" font-size=\"11\">" << EnXml(m.nom) << "</text>\n";
+        svg << "<rect x='" << Coord(milieu(i) - largeurBarre / 2) << "' y='" << Coord(haut)
+            << "' width='" << Coord(largeurBarre) << "' height='"
+            << Coord(HAUT + HAUTEUR_GRAPHE - haut) << "' fill='" << BLEU << "'/>\n"
+            << "<text x='" << Coord(milieu(i)) << "' y='" << Coord(dedans ? haut + 16 : haut - 5)
+            << "' text-anchor='middle' font-weight='bold' fill='"
+            << (dedans ? "#ffffff" : "#333333") << "'>" << Nombre(Taux(m), 0) << " %</text>\n"
+            << "<text x='" << Coord(milieu(i)) << "' y='" << HAUT + HAUTEUR_GRAPHE + 17
+            << "' text-anchor='middle' font-weight='bold'>" << m.numero << "</text>\n"
+            << "<text x='" << Coord(milieu(i)) << "' y='" << HAUT + HAUTEUR_GRAPHE + 33
+            << "' text-anchor='middle' font-size='11'>" << EnXml(m.nom) << "</text>\n";
     }
     // La ligne des pastilles mangées, par-dessus.
-    svg << "<polyline points=\"";
+    svg << "<polyline points='";
     for (std::size_t i = 0; i < mesures.size(); ++i) {
         svg << (i == 0 ? "" : " ") << Coord(milieu(i)) << ',' << Coord(y(Mangees(mesures[i])));
     }
-    svg << "\" fill=\"none\" stroke=\"" << ORANGE << "\" stroke-width=\"2\"/>\n";
+    svg << "' fill='none' stroke='" << ORANGE << "' stroke-width='2'/>\n";
     for (std::size_t i = 0; i < mesures.size(); ++i) {
-        svg << "<circle cx=\"" << Coord(milieu(i)) << "\" cy=\"" << Coord(y(Mangees(mesures[i])))
-            << "\" r=\"3.5\" fill=\"" << ORANGE << "\"/>\n";
+        svg << "<circle cx='" << Coord(milieu(i)) << "' cy='" << Coord(y(Mangees(mesures[i])))
+            << "' r='3.5' fill='" << ORANGE << "'/>\n";
     }
-    svg << "<text x=\"" << GAUCHE + LARGEUR_GRAPHE / 2 << "\" y=\"" << HAUTEUR_IMAGE - 6
-        << "\" text-anchor=\"middle\">niveau</text>\n"
+    svg << "<text x='" << GAUCHE + LARGEUR_GRAPHE / 2 << "' y='" << HAUTEUR_IMAGE - 6
+        << "' text-anchor='middle'>niveau</text>\n"
         << "</svg>\n";
     return svg.str();
 }
@@ -273,8 +273,10 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.starts_with("--parties=")) {
-            parties = std::atoi(argv[i] + std::string_view("--parties=").size());
-            if (parties <= 0) {
+            const std::string_view nombre = argument.substr(std::string_view("--parties=").size());
+            const auto [fin, erreur] =
+                std::from_chars(nombre.data(), nombre.data() + nombre.size(), parties);
+            if (erreur != std::errc{} || fin != nombre.data() + nombre.size() || parties <= 0) {
                 return Usage();
             }
         } else if (argument.starts_with("--niveaux=")) {
@@ -293,6 +295,7 @@ int main(int argc, char* argv[])
     }
     const auto debut = std::chrono::steady_clock::now();
     std::vector<Mesure> mesures;
+    mesures.reserve(niveaux.size());
     for (const NiveauLivre& niveau : niveaux) {
         mesures.push_back(MesurerNiveau(niveau, parties));
     }

@@ -237,7 +237,7 @@ int MoinsRisque(const Carte& carte, const Ensemble& libre,
 // aucun premier coup n'est sûr.
 int Chercher(const Lecture& lecture, const Menaces& menaces, int horizon, int depart)
 {
-    using Premiers = std::array<std::int8_t, CASES>;
+    using Premiers = std::array<int, CASES>;
     std::vector<int> couche{depart};
     Premiers premier{};
     premier.fill(-1);
@@ -254,8 +254,7 @@ int Chercher(const Lecture& lecture, const Menaces& menaces, int horizon, int de
                     marque[static_cast<std::size_t>(n)] >= 0) {
                     continue;
                 }
-                const auto premierCoup = static_cast<std::int8_t>(
-                    pas == 1 ? coup : premier[static_cast<std::size_t>(c)]);
+                const int premierCoup = pas == 1 ? coup : premier[static_cast<std::size_t>(c)];
                 marque[static_cast<std::size_t>(n)] = premierCoup;
                 if (lecture.pastilles[static_cast<std::size_t>(n)]) {
                     return premierCoup;

@@ -44,7 +44,7 @@ std::vector<Position> Rangee5()
 {
     std::vector<Position> cases;
     for (std::int16_t x = 0; x < LARGEUR; ++x) {
-        cases.push_back({x, 5});
+        cases.emplace_back(x, 5);
     }
     return cases;
 }
@@ -53,7 +53,7 @@ std::vector<Position> Colonne40()
 {
     std::vector<Position> cases;
     for (std::int16_t y = 0; y < HAUTEUR; ++y) {
-        cases.push_back({40, y});
+        cases.emplace_back(40, y);
     }
     return cases;
 }
@@ -91,12 +91,12 @@ TEST(Pilote, PastilleLaPlusProcheParLePlusCourtCheminEtLesBords)
     //   rangée 5 : ......G....     Glouto en (12, 5), de la colonne 5 à 16
     std::vector<Position> libres;
     for (std::int16_t x = 10; x <= 16; ++x) {
-        libres.push_back({x, 3});
+        libres.emplace_back(x, 3);
     }
     for (std::int16_t x = 5; x <= 16; ++x) {
-        libres.push_back({x, 5});
+        libres.emplace_back(x, 5);
     }
-    libres.push_back({14, 4});
+    libres.emplace_back(14, 4);
     struct Detour {
         Position ouest; // l'autre pastille, sur la rangée de Glouto
         char coup;
