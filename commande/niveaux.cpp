@@ -54,14 +54,14 @@ fs::path DossierDuProgramme()
 // de numéro.
 constexpr std::array<std::string_view, 8> NOMS_DES_NIVEAUX{
     "Les \xEElots",
-    "Les chambres",
     "Le ch\xE2teau",
+    "Les chambres",
     "Le jardin",
+    "Le d\xE9"
+    "dale",
     "Les galeries",
     "Les m\xE9"
     "andres",
-    "Le d\xE9"
-    "dale",
     "La spirale",
 };
 

@@ -252,9 +252,20 @@ TEST_P(NiveauLivre, PastillesPartoutEtToutesAtteignables)
         }
     }
 
-    // Parcours depuis le départ, bords traversés ; Glouto ne revient jamais sur 'P'.
+    // Parcours depuis la première case libre à côté du départ, bords
+    // traversés. Glouto ne revient jamais sur 'P' : toutes les cases doivent
+    // se tenir sans lui, quel que soit le premier pas (un 'P' qui coupe le
+    // niveau en deux laisse des pastilles à jamais hors d'atteinte).
     Marques atteinte{};
-    std::vector<Position> aVisiter{PositionGlouto(carte)};
+    std::vector<Position> aVisiter;
+    for (const Voisin voisin : VOISINS) {
+        const Position v = voisin(PositionGlouto(carte));
+        if (aVisiter.empty() && EstPraticable(carte, v)) {
+            Marque(atteinte, v) = true;
+            aVisiter.push_back(v);
+        }
+    }
+    ASSERT_FALSE(aVisiter.empty()) << "Glouto ne peut pas quitter son d\xE9part";
     while (!aVisiter.empty()) {
         const Position p = aVisiter.back();
         aVisiter.pop_back();

@@ -421,7 +421,7 @@ TEST_F(Glouto, InstalleDansUnPrefixe)
     // Les titres suivent les numéros ; le niveau 10 n'en a pas. Le chemin,
     // qui a un « é » en UTF-8, passe tel quel.
     const std::size_t largeur =
-        std::max({TitreDuNiveau(1).size(), TitreDuNiveau(2).size(), TitreDuNiveau(3).size()});
+        std::max({TitreDuNiveau(1).size(), TitreDuNiveau(2).size(), TitreDuNiveau(10).size()});
     ASSERT_TRUE(TitreDuNiveau(10).empty());
     const Resultat liste = Lancer("", {}, {"-l"});
     EXPECT_TRUE(MemesOctets(
