@@ -435,7 +435,8 @@ TEST_F(Glouto, InstalleDansUnPrefixe)
     const fs::path casse = niveaux / "Niveau3-ANSI.map";
     fs::create_symlink("absent.map", casse);
     const Resultat avecCasse = Lancer("", {}, {"-l"});
-    EXPECT_NE(avecCasse.sortie.find(DebutDeListe(3, 2, largeur, casse) +
+    const std::size_t largeurAvecCasse = std::max(largeur, TitreDuNiveau(3).size());
+    EXPECT_NE(avecCasse.sortie.find(DebutDeListe(3, 2, largeurAvecCasse, casse) +
                                     "illisible (fichier ou dossier absent)\n10  "),
               std::string::npos)
         << Montrer(avecCasse.sortie);
