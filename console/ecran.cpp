@@ -607,3 +607,15 @@ std::string FermerEcran()
     }
     return TexteEcranFinal(etat.image, etat.texte, etat.derniereTouche, largeur, hauteur);
 }
+
+int EcranAttendreTouche(int delaiMs)
+{
+    // En attendant mieux : la touche suivante, sans délai.
+    (void)delaiMs;
+    return EcranLireOctet();
+}
+
+void EcranBandeau(std::string_view texte)
+{
+    (void)texte;
+}

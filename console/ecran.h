@@ -32,6 +32,13 @@ void EcranTexte(std::string_view octets);
 // perdu).
 int EcranLireOctet();
 
+// Comme EcranLireOctet, mais au plus `delaiMs` millisecondes (-1 : sans
+// fin) : rend AUCUNE_TOUCHE (console/terminal.h) si rien n'est venu.
+int EcranAttendreTouche(int delaiMs);
+
+// Le bandeau de la dernière ligne (voir AfficherBandeau), vide pour l'ôter.
+void EcranBandeau(std::string_view texte);
+
 // Rend le terminal comme il était avant curses ; rend le dernier écran (le
 // plateau et le texte qui se voyait dessous), à écrire ensuite sur l'écran
 // principal.

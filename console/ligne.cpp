@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 TamponSortie::TamponSortie(int fd, const JeuDeCaracteres* jeu, const JeuDesTextes& textes,
@@ -152,4 +153,20 @@ TamponEntree::int_type TamponEntree::underflow()
     }
     setg(zone_, zone_, zone_ + n);
     return traits_type::to_int_type(*gptr());
+}
+
+bool TamponEntree::Attendre(int delaiMs)
+{
+    if (gptr() < egptr()) {
+        return true;
+    }
+    if (!sortie_.Emettre()) {
+        return true;
+    }
+    pollfd entree{0, POLLIN, 0};
+    int pret = 0;
+    do {
+        pret = ::poll(&entree, 1, delaiMs);
+    } while (pret < 0 && errno == EINTR);
+    return pret != 0;
 }

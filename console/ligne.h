@@ -85,6 +85,11 @@ class TamponEntree : public std::streambuf {
 public:
     explicit TamponEntree(TamponSortie& sortie);
 
+    // Attend au plus `delaiMs` (-1 : sans fin) qu'un octet soit là à lire,
+    // ce qui attend sur la sortie standard parti d'abord ; vrai s'il y en a
+    // un (ou si l'entrée est finie : la lecture le dira).
+    bool Attendre(int delaiMs);
+
 protected:
     int_type underflow() override;
 

@@ -45,14 +45,40 @@ private:
     char zone_[1024];
 };
 
-// Les touches, une par lecture, quand l'écran plein terminal est ouvert.
-class EntreeEcran : public std::streambuf {
+// L'entrée de la console, celle de std::cin du début à la fin : en mode
+// ligne, les octets lus sur le descripteur 0 par paquets (TamponEntree) ;
+// sur l'écran plein terminal, les touches, une par lecture.
+class EntreeConsole : public TamponEntree {
 public:
-    explicit EntreeEcran(TamponEcran& texte) : texte_(texte) { setg(&octet_, &octet_, &octet_); }
+    EntreeConsole(TamponSortie& sortie, TamponEcran& texte, const ModeConsole& mode)
+        : TamponEntree(sortie), texte_(texte), mode_(mode)
+    {
+    }
+
+    // Une touche, attendue au plus `delaiMs` : voir AttendreTouche.
+    int Attendre(int delaiMs)
+    {
+        if (gptr() == egptr()) {
+            if (mode_ == ModeConsole::ECRAN) {
+                texte_.Vider();
+                return EcranAttendreTouche(delaiMs);
+            }
+            if (!TamponEntree::Attendre(delaiMs)) {
+                return AUCUNE_TOUCHE;
+            }
+        }
+        const int_type octet = sbumpc();
+        return traits_type::eq_int_type(octet, traits_type::eof())
+                   ? -1
+                   : static_cast<unsigned char>(traits_type::to_char_type(octet));
+    }
 
 protected:
     int_type underflow() override
     {
+        if (mode_ != ModeConsole::ECRAN) {
+            return TamponEntree::underflow();
+        }
         if (gptr() < egptr()) {
             return traits_type::to_int_type(*gptr());
         }
@@ -61,14 +87,15 @@ protected:
         if (octet < 0) {
             return traits_type::eof();
         }
-        octet_ = static_cast<char>(octet);
-        setg(&octet_, &octet_, &octet_ + 1);
-        return traits_type::to_int_type(octet_);
+        touche_ = static_cast<char>(octet);
+        setg(&touche_, &touche_, &touche_ + 1);
+        return traits_type::to_int_type(touche_);
     }
 
 private:
     TamponEcran& texte_;
-    char octet_ = 0;
+    const ModeConsole& mode_;
+    char touche_ = 0;
 };
 
 const JeuDeCaracteres* JeuSiTerminal(int fd)
@@ -83,11 +110,10 @@ struct Console {
                         JeuDesTextesPour(::isatty(STDOUT_FILENO) == 1), true};
     TamponSortie erreur{STDERR_FILENO, JeuSiTerminal(STDERR_FILENO),
                         JeuDesTextesPour(::isatty(STDERR_FILENO) == 1), false, &sortie};
-    TamponEntree entree{sortie};
     TamponEcran texte;
-    EntreeEcran touches{texte};
-    bool ecranVoulu = EcranPossible();
-    bool ecranOuvert = false;
+    // Le mode, que seules Ouvrir et Terminer changent (voir ModeConsole).
+    ModeConsole mode = EcranPossible() ? ModeConsole::ECRAN_A_VENIR : ModeConsole::LIGNE;
+    EntreeConsole entree{sortie, texte, mode};
     std::streambuf* origineSortie = nullptr;
     std::streambuf* origineErreur = nullptr;
     std::streambuf* origineEntree = nullptr;
@@ -113,38 +139,37 @@ struct Console {
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Au premier plateau, l'écran plein terminal prend les flux : le texte
-    // du jeu et ses lignes d'erreur (si elles vont au même terminal) s'écrivent
-    // sous le plateau, les touches remplacent les lignes lues.
+    // Au premier plateau, l'écran plein terminal prend la sortie : le texte
+    // du jeu et ses lignes d'erreur (si elles vont au même terminal)
+    // s'écrivent sous le plateau ; l'entrée lit les touches.
     void Ouvrir()
     {
-        ecranVoulu = false;
+        mode = ModeConsole::LIGNE;
         std::cout.flush();
         sortie.Emettre();
         if (!OuvrirEcran()) {
             return;
         }
-        ecranOuvert = true;
+        mode = ModeConsole::ECRAN;
         std::cout.rdbuf(&texte);
         if (::isatty(STDERR_FILENO) == 1) {
             std::cerr.rdbuf(&texte);
         }
-        std::cin.rdbuf(&touches);
     }
 
     // Ferme l'écran plein terminal et réécrit son dernier écran en lignes.
     void Terminer()
     {
-        if (!ecranOuvert) {
+        if (mode != ModeConsole::ECRAN) {
+            mode = mode == ModeConsole::LIGNE ? mode : ModeConsole::FERMEE;
             return;
         }
         std::cout.flush();
         texte.Vider();
         const std::string dernierEcran = FermerEcran();
-        ecranOuvert = false;
+        mode = ModeConsole::FERMEE;
         std::cout.rdbuf(&sortie);
         std::cerr.rdbuf(&erreur);
-        std::cin.rdbuf(&entree);
         sortie.AjouterDuJeu(dernierEcran);
     }
 };
@@ -182,12 +207,58 @@ bool TerminerConsole()
     return vide;
 }
 
+ModeConsole ModeDeLaConsole()
+{
+    return console == nullptr ? ModeConsole::LIGNE : console->mode;
+}
+
+bool ConsoleEnEcran()
+{
+    const ModeConsole mode = ModeDeLaConsole();
+    return mode == ModeConsole::ECRAN || mode == ModeConsole::ECRAN_A_VENIR;
+}
+
+int AttendreTouche(int delaiMs)
+{
+    if (console == nullptr) {
+        const int octet = std::cin.get();
+        return octet == std::char_traits<char>::eof() ? -1 : octet;
+    }
+    std::cout.flush();
+    return console->entree.Attendre(delaiMs);
+}
+
+void AfficherBandeau(std::string_view texte)
+{
+    if (ModeDeLaConsole() == ModeConsole::ECRAN) {
+        EcranBandeau(texte);
+    }
+}
+
+bool OuvrirEcranVirtuel(std::string_view terminal, int colonnes, int lignes)
+{
+    (void)terminal;
+    (void)colonnes;
+    (void)lignes;
+    return false;
+}
+
+std::string OctetsEcranVirtuel()
+{
+    return {};
+}
+
 void AfficherPlateau(std::string_view image)
 {
-    if (console != nullptr && console->ecranVoulu && std::cout.rdbuf() == &console->sortie) {
+    // Le plateau va là où est la sortie standard : sur l'écran plein
+    // terminal (ouvert ici au premier plateau), ou en lignes. Un programme
+    // qui a pris std::cout pour lui (un test) le reçoit tel quel.
+    if (console != nullptr && console->mode == ModeConsole::ECRAN_A_VENIR &&
+        std::cout.rdbuf() == &console->sortie) {
         console->Ouvrir();
     }
-    if (console != nullptr && std::cout.rdbuf() == &console->texte) {
+    if (console != nullptr && console->mode == ModeConsole::ECRAN &&
+        std::cout.rdbuf() == &console->texte) {
         console->texte.Vider();
         EcranPlateau(image);
     } else if (console != nullptr && std::cout.rdbuf() == &console->sortie) {

@@ -1,20 +1,5 @@
 #include "plateau/position.h"
 
-bool EstInvalide(Position p)
-{
-    return p == POSITION_INVALIDE;
-}
-
-bool EstDans(std::int16_t v, std::int16_t min, std::int16_t max)
-{
-    return min <= v && v <= max;
-}
-
-bool EstSurGrille(Position p)
-{
-    return EstDans(p.x, 0, LARGEUR - 1) && EstDans(p.y, 0, HAUTEUR - 1);
-}
-
 Position Est(Position p)
 {
     if (!EstSurGrille(p)) {

@@ -30,13 +30,26 @@ inline constexpr Direction OUEST = 2;
 inline constexpr Direction SUD = 3;
 inline constexpr Direction AUCUNE = 4;
 
-bool EstInvalide(Position p);
+// Les trois questions de chaque pas (des fantômes, de Glouto, de chaque
+// case lue) sont écrites ici pour que le compilateur les intègre partout.
+
+// Vrai quand p est POSITION_INVALIDE.
+constexpr bool EstInvalide(Position p)
+{
+    return p == POSITION_INVALIDE;
+}
 
 // Vrai quand min <= v <= max (bornes comprises).
-bool EstDans(std::int16_t v, std::int16_t min, std::int16_t max);
+constexpr bool EstDans(std::int16_t v, std::int16_t min, std::int16_t max)
+{
+    return min <= v && v <= max;
+}
 
 // Vrai quand p désigne une case de la grille.
-bool EstSurGrille(Position p);
+constexpr bool EstSurGrille(Position p)
+{
+    return EstDans(p.x, 0, LARGEUR - 1) && EstDans(p.y, 0, HAUTEUR - 1);
+}
 
 // Voisins avec passage d'un bord au bord opposé ; POSITION_INVALIDE hors grille.
 Position Est(Position p);
