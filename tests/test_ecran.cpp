@@ -167,6 +167,17 @@ TEST(ZoneTexte, DernierEcran)
     }
 }
 
+// La dernière touche au tout début du texte : aucune ligne à finir, et
+// l'octet qui précède le texte en mémoire (ici un 'x', dans le même tampon)
+// n'est jamais lu.
+TEST(ZoneTexte, ToucheAuDebutDuTexte)
+{
+    const std::string tampon = "xPerdu\n";
+    const std::string_view texte = std::string_view(tampon).substr(1);
+    EXPECT_EQ(TexteApresTouche(texte, 0), "Perdu\n");
+    EXPECT_EQ(TexteEcranFinal("##\n", texte, 0, 80, 10), "##\nPerdu\n");
+}
+
 // Les dernières lignes, prises à rebours, sont celles du découpage fait du
 // début, ligne à ligne : sur tous les textes de 9 octets faits de a et de
 // sauts de ligne, et leurs débuts.

@@ -2,8 +2,9 @@
 // terminal perdu : Ctrl-Z puis fg quand un script l'a lancé sans exec, un
 // lancement à l'arrière-plan sous toutes ses formes, bg, kill -STOP, kill %1
 // sur un jeu suspendu ou qui attend son terminal, signaux de plantage et de
-// fin, la fenêtre fermée sous le jeu, SIGINT ignoré, SIGTTIN ignoré, un signal
-// juste après la dernière touche. Dans tmux, le jeu tourne sous un bash non interactif qui
+// fin, pile épuisée et exception non rattrapée, la fenêtre fermée sous le
+// jeu, SIGINT ignoré, SIGTTIN ignoré, SIGHUP bloqué, un signal juste après la
+// dernière touche. Dans tmux, le jeu tourne sous un bash non interactif qui
 // note son statut et `stty -g` juste après lui : un shell interactif remettrait
 // lui-même ses modes et cacherait un jeu qui ne les rend pas. Le shell de la
 // fenêtre dit aussitôt qu'une tâche s'arrête (set -b).
@@ -190,23 +191,33 @@ TEST_F(Signaux, CtrlZPuisFgParUnScript)
 
 // Arrêté par SIGSTOP puis relancé, le jeu reprend ses modes : les touches
 // jouent sans Entrée et ne s'affichent pas. Tout le groupe (comme kill -STOP
-// %1) puis fg, ou le jeu seul (comme un débogueur) puis SIGCONT.
+// %1) puis fg, ou le jeu seul (comme un débogueur) puis SIGCONT. Arrêté seul
+// par SIGTSTP (kill -TSTP), il rend d'abord le terminal (écran principal),
+// puis le reprend à la relance.
 TEST_F(Signaux, ArretParSigstopPuisReprise)
 {
     struct Cas {
         const char* nom;
+        int signal;
         bool groupe;
     };
-    for (const Cas c : {Cas{"groupe, puis fg", true}, Cas{"jeu seul, puis SIGCONT", false}}) {
+    for (const Cas c :
+         {Cas{"groupe, puis fg", SIGSTOP, true}, Cas{"jeu seul, puis SIGCONT", SIGSTOP, false},
+          Cas{"SIGTSTP au jeu seul, puis SIGCONT", SIGTSTP, false}}) {
         SCOPED_TRACE(c.nom);
         Tmux& t = Lancer();
         const pid_t jeu = ProcessusDuJeu();
         if (c.groupe) {
-            ::kill(-::getpgid(jeu), SIGSTOP);
+            ::kill(-::getpgid(jeu), c.signal);
             AttendreLeShell();
             t.Ligne("fg");
         } else {
-            ::kill(jeu, SIGSTOP);
+            ::kill(jeu, c.signal);
+            if (c.signal == SIGTSTP) {
+                EXPECT_TRUE(t.Attendre([&t, jeu](const std::string&) {
+                    return EtatDe(jeu) == 'T' && t.Format("#{alternate_on}") == "0";
+                })) << "terminal gardé par le jeu arrêté";
+            }
             ::kill(jeu, SIGCONT);
         }
         t.Taper("e");
@@ -373,6 +384,31 @@ TEST_F(Signaux, PlantagesEtSignauxDeFinRendentLeTerminal)
     }
 }
 
+// La pile épuisée (une récursion sans fin) ou une exception que personne ne
+// rattrape, l'écran plein terminal ouvert : le terminal rendu (le gestionnaire
+// a sa propre pile), le statut du signal ; après l'exception, son message
+// (celui du gestionnaire de std::terminate d'avant) sur l'écran principal.
+// Le jeu ne plantant jamais ainsi de lui-même, c'est un programme des tests
+// qui le fait, avec la même couche terminal.
+TEST_F(Signaux, PileEpuiseeEtExceptionRendentLeTerminal)
+{
+    struct Cas {
+        const char* mode;
+        int statut;
+        const char* message;
+    };
+    for (const Cas c : {Cas{"pile", 128 + SIGSEGV, ""},
+                        Cas{"exception", 128 + SIGABRT, "what():  plantage voulu"}}) {
+        SCOPED_TRACE(c.mode);
+        Tmux& t = Ouvrir();
+        t.Ligne("stty -g > avant; " + Script(PIEGES, std::string(PLANTAGE_CHEMIN) + " " + c.mode));
+        ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
+        t.Taper("x");
+        Bilan(c.statut);
+        EXPECT_TRUE(t.AttendreTexte(c.message)) << t.DernierEcran();
+    }
+}
+
 // Lancé avec SIGINT ignoré (comme par nohup), Ctrl-C ne le finit pas.
 TEST_F(Signaux, SigintIgnoreResteIgnore)
 {
@@ -450,6 +486,26 @@ TEST_F(Raccroche, TerminalFermeSousLeJeu)
         EXPECT_EQ(s.Finir().statut, 128 + SIGHUP);
     }
 }
+// Lancé avec SIGHUP bloqué (hérité de qui l'a lancé), le jeu dont le terminal
+// raccroche meurt quand même de SIGHUP, comme sans gestionnaire : son parent
+// voit un processus tué par le signal, pas une sortie de statut 129.
+TEST_F(Raccroche, TerminalFermeSigHupBloque)
+{
+    EcrireCarte(NiveauCouloir());
+    sigset_t hup;
+    sigset_t avant;
+    sigemptyset(&hup);
+    sigaddset(&hup, SIGHUP);
+    ::sigprocmask(SIG_BLOCK, &hup, &avant);
+    SessionTerminal s(jeu_, {});
+    ::sigprocmask(SIG_SETMASK, &avant, nullptr);
+    ASSERT_TRUE(s.AttendreTexte(INVITE_ECRAN));
+    s.Raccrocher();
+    const Resultat r = s.Finir();
+    EXPECT_EQ(r.statut, 128 + SIGHUP);
+    EXPECT_EQ(r.signal, SIGHUP);
+}
+
 // Un signal de fin qui arrive juste après la dernière touche n'est pas perdu :
 // le jeu, arrêté (SIGSTOP) à un moment pris au hasard après la touche q puis
 // touché par SIGTERM, finit par ce signal. Seuls comptent les essais où il
