@@ -3,11 +3,11 @@
 // lancement à l'arrière-plan sous toutes ses formes, bg, kill -STOP, kill %1
 // sur un jeu suspendu ou qui attend son terminal, signaux de plantage et de
 // fin, pile épuisée et exception non rattrapée, la fenêtre fermée sous le
-// jeu, SIGINT ignoré, SIGTTIN ignoré, SIGHUP bloqué, un signal juste après la
-// dernière touche. Dans tmux, le jeu tourne sous un bash non interactif qui
-// note son statut et `stty -g` juste après lui : un shell interactif remettrait
-// lui-même ses modes et cacherait un jeu qui ne les rend pas. Le shell de la
-// fenêtre dit aussitôt qu'une tâche s'arrête (set -b).
+// jeu, touches de signal sans effet, SIGTTIN ignoré, SIGHUP bloqué, un signal
+// juste après la dernière touche. Dans tmux, le jeu tourne sous un bash non
+// interactif qui note son statut et `stty -g` juste après lui : un shell
+// interactif remettrait lui-même ses modes et cacherait un jeu qui ne les rend
+// pas. Le shell de la fenêtre dit aussitôt qu'une tâche s'arrête (set -b).
 #include "partie_tmux.h"
 #include "processus.h"
 #include "tmux.h"
@@ -409,16 +409,40 @@ TEST_F(Signaux, PileEpuiseeEtExceptionRendentLeTerminal)
     }
 }
 
-// Lancé avec SIGINT ignoré (comme par nohup), Ctrl-C ne le finit pas.
-TEST_F(Signaux, SigintIgnoreResteIgnore)
+// Une touche de signal qui ne fait rien à qui a lancé le jeu ne lui fait rien
+// non plus : Ctrl-C avec SIGINT ignoré (comme par nohup), Ctrl-Z avec SIGTSTP
+// ignoré, Ctrl-Z sur un terminal sans touche de suspension (stty susp
+// undef) ; la partie continue.
+TEST_F(Signaux, ToucheDeSignalSansEffet)
 {
-    Tmux& t = Lancer("trap '' INT; trap : TERM HUP QUIT");
-    t.Touches({"C-c"});
-    t.Taper("e");
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }))
-        << t.DernierEcran();
-    t.Taper("q");
-    Bilan(0);
+    struct Cas {
+        const char* nom;
+        std::string pieges;
+        std::string apres; // ce que le script remet après le jeu
+        const char* touche;
+    };
+    const Cas cas[] = {
+        {"SIGINT ignoré", "trap '' INT; trap : TERM HUP QUIT", "", "C-c"},
+        {"SIGTSTP ignoré", "trap '' TSTP; " + PIEGES, "", "C-z"},
+        {"stty susp undef", PIEGES + "; stty susp undef", "stty susp ^Z", "C-z"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Ouvrir();
+        const std::string jeu =
+            c.apres.empty() ? GLOUTO : GLOUTO + "; s=\\$?; " + c.apres + "; (exit \\$s)";
+        tmux_->Ligne("set -b; stty -g > avant; " + Script(c.pieges, jeu));
+        Tmux& t = *tmux_;
+        ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART, 0); }))
+            << t.DernierEcran();
+        t.Touches({c.touche});
+        t.Taper("e");
+        EXPECT_TRUE(t.Attendre([](const std::string& e) {
+            return Jeu(e, COLONNE_DEPART + 1, 10, "Stopped");
+        })) << t.DernierEcran();
+        t.Taper("q");
+        Bilan(0);
+    }
 }
 
 // Une taille changée pendant la suspension puis aussitôt rendue : le shell
