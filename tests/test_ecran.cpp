@@ -165,6 +165,12 @@ TEST(ZoneTexte, DernierEcran)
         EXPECT_EQ(TexteEcranFinal(plateau, c.texte, c.derniereTouche, 80, c.hauteur), c.ecran)
             << c.texte;
     }
+    // Un score d'une colonne de moins que le terminal tient sur une ligne, un
+    // score plus large sur deux : le reste garde autant de lignes.
+    EXPECT_EQ(TexteEcranFinal(plateau, "abcd\nb\nc\nd: Fin\n", 12, 5, 4),
+              plateau + "abcd\nd: \nFin\n");
+    EXPECT_EQ(TexteEcranFinal(plateau, "abcdef\nb\nc\nd: Fin\n", 14, 5, 4),
+              plateau + "abcde\nf\nFin\n");
 }
 
 // La dernière touche au tout début du texte : aucune ligne à finir, et
