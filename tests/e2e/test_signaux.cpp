@@ -389,7 +389,8 @@ TEST_F(Signaux, PlantagesEtSignauxDeFinRendentLeTerminal)
 // a sa propre pile), le statut du signal ; après l'exception, son message
 // (celui du gestionnaire de std::terminate d'avant) sur l'écran principal.
 // Le jeu ne plantant jamais ainsi de lui-même, c'est un programme des tests
-// qui le fait, avec la même couche terminal.
+// qui le fait, avec la même couche terminal. La taille change d'abord (trop
+// petit, puis de nouveau assez grand) : le secours est réarmé pour elle.
 TEST_F(Signaux, PileEpuiseeEtExceptionRendentLeTerminal)
 {
     struct Cas {
@@ -403,6 +404,13 @@ TEST_F(Signaux, PileEpuiseeEtExceptionRendentLeTerminal)
         Tmux& t = Ouvrir();
         t.Ligne("stty -g > avant; " + Script(PIEGES, std::string(PLANTAGE_CHEMIN) + " " + c.mode));
         ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
+        t.Redimensionner(60, 20);
+        ASSERT_TRUE(t.AttendreTexte("78\u00D723")) << t.DernierEcran();
+        t.Redimensionner(80, 24);
+        ASSERT_TRUE(t.Attendre([](const std::string& e) {
+            return e.find(INVITE_ECRAN) != std::string::npos &&
+                   e.find("78\u00D723") == std::string::npos;
+        })) << t.DernierEcran();
         t.Taper("x");
         Bilan(c.statut);
         EXPECT_TRUE(t.AttendreTexte(c.message)) << t.DernierEcran();
