@@ -18,12 +18,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -379,6 +381,33 @@ TEST_F(Signaux, PlantagesEtSignauxDeFinRendentLeTerminal)
         ASSERT_TRUE(
             t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }));
         ::kill(ProcessusDuJeu(), signal);
+        Bilan(128 + signal);
+        EXPECT_EQ(t.Ecran(false, true).find(DEFAITE_ECRAN), std::string::npos);
+    }
+}
+
+// Un signal de fin qui arrive pendant que le jeu rend le terminal à la fin de
+// la partie (la sortie du terminal arrêtée par tcflow : l'écriture attend)
+// n'est pas perdu : le terminal une fois rendu, le jeu finit par ce signal,
+// sans verdict.
+TEST_F(Signaux, SignalDeFinPendantQueLeTerminalEstRendu)
+{
+    for (const int signal : {SIGTERM, SIGQUIT, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Tmux& t = Lancer();
+        const pid_t jeu = ProcessusDuJeu();
+        const int tty = ::open(t.Format("#{pane_tty}").c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(tty, 0);
+        ::tcflow(tty, TCOOFF);
+        const long lectures = LecturesDe(jeu);
+        t.Taper("q");
+        // q lu, puis endormi : il attend d'écrire ce qui rend le terminal.
+        EXPECT_TRUE(t.Attendre([jeu, lectures](const std::string&) {
+            return LecturesDe(jeu) > lectures && EtatDe(jeu) == 'S';
+        })) << "q jamais lu";
+        ::kill(jeu, signal);
+        ::tcflow(tty, TCOON);
+        ::close(tty);
         Bilan(128 + signal);
         EXPECT_EQ(t.Ecran(false, true).find(DEFAITE_ECRAN), std::string::npos);
     }
