@@ -249,30 +249,62 @@ TEST_F(Terminal, CouleursEtNoColor)
     Bilan(0);
 }
 
-// TERM=dumb : le mode ligne, pas un octet d'échappement ; les lettres se
+// Un terminal qui ne sait pas à la fois placer son curseur et effacer
+// l'écran : TERM=dumb, ou une fiche terminfo (faite par tic) qui n'a que
+// l'un des deux. Le mode ligne, pas un octet d'échappement ; les lettres se
 // valident par Entrée, les textes arrivent en UTF-8.
 TEST_F(Terminal, TermDumbSansEchappement)
 {
+    struct Cas {
+        const char* nom;
+        std::string fiche; // source terminfo ; vide : TERM=dumb
+    };
+    const std::string base = "cols#80, lines#24, cr=\\r, nel=\\r\\n, ind=\\n, bel=^G, ";
+    const Cas cas[] = {
+        {"dumb", ""},
+        {"curseur sans effacement",
+         "glouto-essai|curseur sans effacement, " + base + "cup=\\E[%i%p1%d;%p2%dH,\n"},
+        {"effacement sans curseur",
+         "glouto-essai|effacement sans curseur, " + base + "clear=\\E[H\\E[2J,\n"},
+    };
     Tmux& t = Ouvrir();
-    const fs::path copie = racine_ / "copie";
-    t.Copier(copie);
-    t.Ligne("TERM=dumb " + GLOUTO);
-    ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
-    t.Taper("e");
-    t.Touches({"Enter"});
-    EXPECT_TRUE(t.AttendreTexte("Vous avez 10 points")) << t.DernierEcran();
-    t.Taper("x");
-    t.Touches({"Enter"});
-    EXPECT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
-    t.Taper("q");
-    t.Touches({"Enter"});
-    EXPECT_TRUE(t.AttendreFinDuProgramme());
-    EXPECT_TRUE(t.AttendreTexte(DEFAITE_ECRAN));
-    const std::string octets = Apres(AttendreCopie(copie, DEFAITE_ECRAN), "TERM=dumb ");
-    t.Copier();
-    EXPECT_NE(octets.find(SYMBOLE_GLOUTO), std::string::npos) << octets;
-    EXPECT_NE(octets.find(DEFAITE_ECRAN), std::string::npos) << octets;
-    EXPECT_EQ(octets.find('\x1b'), std::string::npos) << octets;
+    int numero = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::string terminal = "TERM=dumb";
+        if (!c.fiche.empty()) {
+            const fs::path fiches = racine_ / ("terminfo-" + std::to_string(numero));
+            std::ofstream(racine_ / "fiche.ti") << c.fiche;
+            const std::string tic = "tic -o '" + fiches.string() + "' '" +
+                                    (racine_ / "fiche.ti").string() + "' >/dev/null 2>&1";
+            if (std::system(tic.c_str()) != 0) {
+                ADD_FAILURE() << "tic ne compile pas la fiche (paquet ncurses-bin)";
+                continue;
+            }
+            terminal = "TERMINFO='" + fiches.string() + "' TERM=glouto-essai";
+        }
+        const std::string repere = "LIGNES-" + std::to_string(++numero);
+        const fs::path copie = racine_ / ("copie-" + std::to_string(numero));
+        t.Ligne("clear");
+        t.Copier(copie);
+        t.Ligne("echo " + repere + "; " + terminal + " " + GLOUTO);
+        ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
+        t.Taper("e");
+        t.Touches({"Enter"});
+        EXPECT_TRUE(t.AttendreTexte("Vous avez 10 points")) << t.DernierEcran();
+        t.Taper("x");
+        t.Touches({"Enter"});
+        EXPECT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
+        t.Taper("q");
+        t.Touches({"Enter"});
+        EXPECT_TRUE(t.AttendreFinDuProgramme());
+        EXPECT_TRUE(t.AttendreTexte(DEFAITE_ECRAN));
+        const std::string octets = Apres(AttendreCopie(copie, DEFAITE_ECRAN), repere + "\r\n");
+        t.Copier();
+        EXPECT_NE(octets.find(SYMBOLE_GLOUTO), std::string::npos) << octets;
+        EXPECT_NE(octets.find(DEFAITE_ECRAN), std::string::npos) << octets;
+        EXPECT_EQ(octets.find('\x1b'), std::string::npos) << octets;
+    }
 }
 
 // Un terminal en ISO-8859-1 : les accents dans ce jeu de caractères, Glouto
