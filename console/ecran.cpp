@@ -461,14 +461,15 @@ bool OuvrirEcran()
     // Ctrl-S et Ctrl-Q sont des touches comme les autres, pas l'arrêt et la
     // reprise de l'affichage : le contrôle de flux est coupé pendant le jeu
     // (mode du programme, que curses remet à chaque reprise). Ctrl-Z (la
-    // touche de suspension du terminal) arrive aussi au jeu comme un octet,
-    // s'il prend SIGTSTP et que ce terminal est le sien : il rend le terminal
-    // avant d'arrêter son groupe (SuspendreAuClavier).
+    // touche de suspension du terminal, s'il en a une) arrive aussi au jeu
+    // comme un octet, s'il prend SIGTSTP et que ce terminal est le sien : il
+    // rend le terminal avant d'arrêter son groupe (SuspendreAuClavier). Les
+    // touches de signal marchent toujours pendant le jeu (cbreak met ISIG).
     termios modes{};
     if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
         modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-        if (SignalPris(SIGTSTP) && (modes.c_lflag & ISIG) != 0 &&
-            modes.c_cc[VSUSP] != _POSIX_VDISABLE && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
+        if (SignalPris(SIGTSTP) && modes.c_cc[VSUSP] != _POSIX_VDISABLE &&
+            ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
             etat.toucheSuspension = modes.c_cc[VSUSP];
             modes.c_cc[VSUSP] = _POSIX_VDISABLE;
         }
