@@ -171,6 +171,11 @@ TEST(ZoneTexte, DernierEcran)
               plateau + "abcd\nd: \nFin\n");
     EXPECT_EQ(TexteEcranFinal(plateau, "abcdef\nb\nc\nd: Fin\n", 14, 5, 4),
               plateau + "abcde\nf\nFin\n");
+    // Une première ligne de plus de 256 octets n'est pas un score : seules les
+    // dernières lignes restent.
+    const std::string longue = "x" + std::string(299, 'a');
+    EXPECT_EQ(TexteEcranFinal(plateau, longue + "\nb: Fin\n", 304, 100, 4),
+              plateau + std::string(100, 'a') + "\nb: \nFin\n");
 }
 
 // La dernière touche au tout début du texte : aucune ligne à finir, et

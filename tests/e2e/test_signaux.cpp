@@ -456,12 +456,14 @@ TEST_F(Signaux, ToucheDeSignalSansEffet)
         const char* nom;
         std::string pieges;
         std::string apres; // ce que le script remet après le jeu
-        const char* touche;
+        std::vector<std::string> touches;
     };
+    // Sans touche de suspension, ni Ctrl-Z ni l'octet nul (Ctrl-Espace, la
+    // valeur d'une touche de contrôle absente) ne suspendent le jeu.
     const Cas cas[] = {
-        {"SIGINT ignoré", "trap '' INT; trap : TERM HUP QUIT", "", "C-c"},
-        {"SIGTSTP ignoré", "trap '' TSTP; " + PIEGES, "", "C-z"},
-        {"stty susp undef", PIEGES + "; stty susp undef", "stty susp ^Z", "C-z"},
+        {"SIGINT ignoré", "trap '' INT; trap : TERM HUP QUIT", "", {"C-c"}},
+        {"SIGTSTP ignoré", "trap '' TSTP; " + PIEGES, "", {"C-z"}},
+        {"stty susp undef", PIEGES + "; stty susp undef", "stty susp ^Z", {"C-z", "C-Space"}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -472,7 +474,7 @@ TEST_F(Signaux, ToucheDeSignalSansEffet)
         Tmux& t = *tmux_;
         ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART, 0); }))
             << t.DernierEcran();
-        t.Touches({c.touche});
+        t.Touches(c.touches);
         t.Taper("e");
         EXPECT_TRUE(t.Attendre([](const std::string& e) {
             return Jeu(e, COLONNE_DEPART + 1, 10, "Stopped");

@@ -178,8 +178,9 @@ TEST_F(Terminal, SuspensionPuisReprise)
     t.AttendreFinDuProgramme();
 }
 
-// Trop petit, l'écran dit la taille qu'il faut ; assez grand de nouveau, le
-// plateau revient sans qu'aucune touche soit tapée.
+// Trop petit, l'écran dit la taille qu'il faut, chaque ligne du message à sa
+// place ; assez grand de nouveau, juste 78 × 23, le plateau revient sans
+// qu'aucune touche soit tapée.
 TEST_F(Terminal, ChangementDeTaille)
 {
     Tmux& t = Ouvrir();
@@ -188,10 +189,10 @@ TEST_F(Terminal, ChangementDeTaille)
     EXPECT_TRUE(t.Attendre([](const std::string& e) {
         const std::string premiere = Ligne(e, 0);
         return premiere.find("78") != std::string::npos &&
-               premiere.find("23") != std::string::npos &&
+               premiere.find("23") != std::string::npos && Ligne(e, 1) == "quitter." &&
                e.find(INVITE_ECRAN) == std::string::npos;
     })) << t.DernierEcran();
-    t.Redimensionner(80, 24);
+    t.Redimensionner(78, 23);
     EXPECT_TRUE(t.Attendre([](const std::string& e) {
         return Jeu(e, COLONNE_DEPART, 0) && e.find(INVITE_ECRAN) != std::string::npos;
     })) << t.DernierEcran();
