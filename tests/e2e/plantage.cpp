@@ -15,7 +15,7 @@ namespace {
 
 // Chaque appel garde un bloc sur la pile et le passe au suivant : aucun ne
 // peut être défait ni changé en boucle, la pile déborde bien avant la fin.
-int Descendre(unsigned long profondeur, volatile char* precedent)
+int Descendre(unsigned long profondeur, const volatile char* precedent)
 {
     volatile char bloc[1024];
     bloc[0] = precedent[0];
@@ -27,6 +27,7 @@ int Descendre(unsigned long profondeur, volatile char* precedent)
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape) : l'exception qui sort de main est le plantage voulu.
 int main(int argc, char* argv[])
 {
     const std::string mode = argc > 1 ? argv[1] : "";

@@ -260,13 +260,13 @@ TEST_F(Terminal, TermDumbSansEchappement)
         const char* nom;
         std::string fiche; // source terminfo ; vide : TERM=dumb
     };
-    const std::string base = "cols#80, lines#24, cr=\\r, nel=\\r\\n, ind=\\n, bel=^G, ";
+    const std::string base = R"(cols#80, lines#24, cr=\r, nel=\r\n, ind=\n, bel=^G, )";
     const Cas cas[] = {
         {"dumb", ""},
         {"curseur sans effacement",
-         "glouto-essai|curseur sans effacement, " + base + "cup=\\E[%i%p1%d;%p2%dH,\n"},
+         "glouto-essai|curseur sans effacement, " + base + R"(cup=\E[%i%p1%d;%p2%dH,)"},
         {"effacement sans curseur",
-         "glouto-essai|effacement sans curseur, " + base + "clear=\\E[H\\E[2J,\n"},
+         "glouto-essai|effacement sans curseur, " + base + R"(clear=\E[H\E[2J,)"},
     };
     Tmux& t = Ouvrir();
     int numero = 0;
@@ -275,7 +275,7 @@ TEST_F(Terminal, TermDumbSansEchappement)
         std::string terminal = "TERM=dumb";
         if (!c.fiche.empty()) {
             const fs::path fiches = racine_ / ("terminfo-" + std::to_string(numero));
-            std::ofstream(racine_ / "fiche.ti") << c.fiche;
+            std::ofstream(racine_ / "fiche.ti") << c.fiche << "\n";
             const std::string tic = "tic -o '" + fiches.string() + "' '" +
                                     (racine_ / "fiche.ti").string() + "' >/dev/null 2>&1";
             if (std::system(tic.c_str()) != 0) {
@@ -288,7 +288,11 @@ TEST_F(Terminal, TermDumbSansEchappement)
         const fs::path copie = racine_ / ("copie-" + std::to_string(numero));
         t.Ligne("clear");
         t.Copier(copie);
-        t.Ligne("echo " + repere + "; " + terminal + " " + GLOUTO);
+        std::string ligne = "echo " + repere + "; ";
+        ligne += terminal;
+        ligne += " ";
+        ligne += GLOUTO;
+        t.Ligne(ligne);
         ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
         t.Taper("e");
         t.Touches({"Enter"});
