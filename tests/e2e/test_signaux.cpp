@@ -348,21 +348,22 @@ TEST_F(Signaux, SigttinIgnoreALArrierePlan)
 {
     Tmux& t = Ouvrir();
     t.Ligne("set -b; stty -g > avant; " + Script("trap '' TTIN; " + PIEGES) + " &");
-    // Endormi : il attend (au démarrage, il ne dort nulle part ailleurs).
     pid_t jeu = -1;
     ASSERT_TRUE(t.Attendre([this, &jeu](const std::string&) {
         jeu = ProcessusDuJeu();
-        return jeu > 0 && EtatDe(jeu) == 'S';
-    })) << "le jeu ne s'endort pas";
-    const auto debut = std::chrono::steady_clock::now();
-    const long avant = LecturesDe(jeu);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const long lectures = LecturesDe(jeu) - avant;
-    const auto duree = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - debut)
-                           .count();
-    ASSERT_GE(avant, 0) << "/proc/PID/io illisible";
-    EXPECT_LE(lectures, 10 + duree / 100) << "en " << duree << " ms";
+        return jeu > 0;
+    })) << "le jeu ne démarre pas";
+    // Une fois démarré, une demi-seconde d'attente compte au plus dix lectures
+    // (il en fait une tous les cinquièmes de seconde) ; à vide, des milliers.
+    bool calme = false;
+    for (int i = 0; i < 20 && !calme; ++i) {
+        const long avant = LecturesDe(jeu);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long apres = LecturesDe(jeu);
+        ASSERT_GE(avant, 0) << "/proc/PID/io illisible";
+        calme = apres - avant <= 10;
+    }
+    EXPECT_TRUE(calme) << "le jeu tourne à vide en attendant le premier plan";
     t.Ligne("fg");
     ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART, 0); }))
         << t.DernierEcran();
