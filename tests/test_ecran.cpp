@@ -154,6 +154,8 @@ TEST(ZoneTexte, DernierEcran)
         // Des choix illégaux avant : ils restent à la suite de l'invite.
         {invite + "Non: Non: Perdu\n", invite.size() + 10, 10,
          plateau + "Score\nMenu: Non: Non: \nPerdu\n"},
+        // Une ligne vide après le verdict reste.
+        {invite + "Perdu\n\n", invite.size(), 10, plateau + "Score\nMenu: \nPerdu\n\n"},
         // Un texte sans fin de ligne finit tout de même sa ligne.
         {"Menu: ", 6, 10, plateau + "Menu: \n"},
         // Une avalanche : la première ligne (le score), puis les dernières

@@ -34,12 +34,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Un écran de jeu : Glouto dans la colonne voulue, ce score-là, et rien
-// d'autre du shell (`etranger`) resté dessus.
+// Un écran de jeu : tout le plateau, Glouto dans la colonne voulue, ce
+// score-là, et rien d'autre du shell (`etranger`) resté dessus.
 bool Jeu(const std::string& ecran, std::size_t colonne, int points,
          const std::string& etranger = "$ ")
 {
-    return Ligne(ecran, RANGEE_COULOIR).find(SYMBOLE_GLOUTO) == colonne &&
+    // Le plateau entier : sa première et sa dernière rangée sont des murs.
+    const std::string mur(78, '#');
+    return Ligne(ecran, 0) == mur && Ligne(ecran, 20) == mur &&
+           Ligne(ecran, RANGEE_COULOIR).find(SYMBOLE_GLOUTO) == colonne &&
            ecran.find("Vous avez " + std::to_string(points) + " points") != std::string::npos &&
            ecran.find(etranger) == std::string::npos;
 }
