@@ -417,6 +417,41 @@ TEST_F(Signaux, SignalDeFinPendantQueLeTerminalEstRendu)
     }
 }
 
+// Lancé sans terminal de contrôle (setsid), sur un terminal qui n'est donc
+// pas le sien pour le contrôle des tâches, le jeu se joue comme ailleurs et
+// rend le terminal à la fin.
+TEST_F(Signaux, SansTerminalDeControle)
+{
+    Tmux& t = Ouvrir();
+    t.Ligne("stty -g > avant; " + Script(PIEGES, "setsid -w " + GLOUTO));
+    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART, 0); }))
+        << t.DernierEcran();
+    t.Taper("e");
+    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }))
+        << t.DernierEcran();
+    t.Taper("q");
+    Bilan(0);
+}
+
+// Un plantage sur un terminal sans écran alternatif (TERM=linux) : le
+// curseur est mis en bas à gauche avant que le jeu ne meure : ce que le
+// shell écrit ensuite (« Segmentation fault ») vient sous le menu, pas sur
+// le plateau.
+TEST_F(Signaux, PlantageSansEcranAlternatif)
+{
+    Tmux& t = Ouvrir();
+    t.Ligne("stty -g > avant; " + Script(PIEGES, "TERM=linux " + GLOUTO));
+    ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART, 0); }))
+        << t.DernierEcran();
+    ::kill(ProcessusDuJeu(), SIGSEGV);
+    Bilan(128 + SIGSEGV);
+    const std::string tout = t.Ecran(false, true);
+    const std::size_t menu = tout.find(INVITE_ECRAN + "\n");
+    ASSERT_NE(menu, std::string::npos) << tout;
+    const std::size_t message = tout.find("Segmentation fault");
+    EXPECT_TRUE(message != std::string::npos && message > menu) << tout;
+}
+
 // La pile épuisée (une récursion sans fin) ou une exception que personne ne
 // rattrape, l'écran plein terminal ouvert : le terminal rendu (le gestionnaire
 // a sa propre pile), le statut du signal ; après l'exception, son message
@@ -550,27 +585,44 @@ TEST_F(Raccroche, TerminalFermeSousLeJeu)
         SessionTerminal s(jeu_, {});
         ASSERT_TRUE(s.AttendreTexte(INVITE_ECRAN));
         s.Raccrocher();
-        EXPECT_EQ(s.Finir().statut, 128 + SIGHUP);
+        const Resultat r = s.Finir();
+        EXPECT_EQ(r.statut, 128 + SIGHUP);
+        EXPECT_EQ(r.signal, SIGHUP);
     }
 }
-// Lancé avec SIGHUP bloqué (hérité de qui l'a lancé), le jeu dont le terminal
-// raccroche meurt quand même de SIGHUP, comme sans gestionnaire : son parent
-// voit un processus tué par le signal, pas une sortie de statut 129.
-TEST_F(Raccroche, TerminalFermeSigHupBloque)
+// Lancé avec SIGHUP bloqué ou ignoré (hérité de qui l'a lancé), le jeu dont
+// le terminal raccroche meurt quand même de SIGHUP, comme sans gestionnaire :
+// son parent voit un processus tué par le signal, pas une sortie de statut
+// 129.
+TEST_F(Raccroche, TerminalFermeSigHupBloqueOuIgnore)
 {
     EcrireCarte(NiveauCouloir());
-    sigset_t hup;
-    sigset_t avant;
-    sigemptyset(&hup);
-    sigaddset(&hup, SIGHUP);
-    ::sigprocmask(SIG_BLOCK, &hup, &avant);
-    SessionTerminal s(jeu_, {});
-    ::sigprocmask(SIG_SETMASK, &avant, nullptr);
-    ASSERT_TRUE(s.AttendreTexte(INVITE_ECRAN));
-    s.Raccrocher();
-    const Resultat r = s.Finir();
-    EXPECT_EQ(r.statut, 128 + SIGHUP);
-    EXPECT_EQ(r.signal, SIGHUP);
+    for (const bool bloque : {true, false}) {
+        SCOPED_TRACE(bloque ? "bloqué" : "ignoré");
+        sigset_t hup;
+        sigset_t avant;
+        sigemptyset(&hup);
+        sigaddset(&hup, SIGHUP);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction ancienne {};
+        if (bloque) {
+            ::sigprocmask(SIG_BLOCK, &hup, &avant);
+        } else {
+            ::sigaction(SIGHUP, &ignore, &ancienne);
+        }
+        SessionTerminal s(jeu_, {});
+        if (bloque) {
+            ::sigprocmask(SIG_SETMASK, &avant, nullptr);
+        } else {
+            ::sigaction(SIGHUP, &ancienne, nullptr);
+        }
+        ASSERT_TRUE(s.AttendreTexte(INVITE_ECRAN));
+        s.Raccrocher();
+        const Resultat r = s.Finir();
+        EXPECT_EQ(r.statut, 128 + SIGHUP);
+        EXPECT_EQ(r.signal, SIGHUP);
+    }
 }
 
 // Un signal de fin qui arrive juste après la dernière touche n'est pas perdu :
