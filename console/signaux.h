@@ -1,7 +1,8 @@
 // Les signaux pendant que curses tient le terminal. Leurs gestionnaires ne
 // font que noter le signal et réveiller l'attente des touches (un octet dans
-// un tube) ; c'est l'attente qui rend le terminal, suspend le jeu ou suit la
-// nouvelle taille, jamais un gestionnaire.
+// un tube) ou celle du premier plan (voir AttendrePremierPlan) ; c'est
+// l'attente qui rend le terminal, suspend le jeu ou suit la nouvelle taille,
+// jamais un gestionnaire.
 //
 // Le contrôle des tâches : le terminal n'est touché (modes, écriture, lecture)
 // que lorsque le jeu est dans le groupe de premier plan de son terminal.
