@@ -437,12 +437,11 @@ bool OuvrirEcran()
     while (PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
         AttendrePremierPlan();
     }
-    // Les gestionnaires du jeu ensuite : curses ne pose alors pas les siens.
-    InstallerSignaux();
     if (::tcgetattr(STDOUT_FILENO, &etat.modesAvant) != 0) {
-        RetirerSignaux();
         return false;
     }
+    // Les gestionnaires du jeu ensuite : curses ne pose alors pas les siens.
+    InstallerSignaux();
     use_tioctl(TRUE);
     etat.ecran = newterm(nullptr, stdout, stdin);
     if (etat.ecran == nullptr) {
