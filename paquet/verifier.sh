@@ -151,7 +151,7 @@ attendus=$(find "$racine/niveaux" -maxdepth 1 -name 'Niveau*-ANSI.map' | wc -l)
 (cd "$vide" && /usr/games/glouto -l >"$parties/liste" 2>"$parties/liste.erreur")
 [ "$(wc -l <"$parties/liste")" -eq "$attendus" ] && [ ! -s "$parties/liste.erreur" ] ||
     { echo "glouto -l :" >&2; cat "$parties/liste" "$parties/liste.erreur" >&2; exit 1; }
-grep -q "^1  /usr/share/games/glouto/Niveau1-ANSI.map  [0-9]* pastilles$" "$parties/liste"
+grep -q "^1  Les .*lots  *  /usr/share/games/glouto/Niveau1-ANSI.map  [0-9]* pastilles$" "$parties/liste"
 echo "glouto -l : $attendus niveaux"
 numero=2
 [ "$attendus" -ge 2 ] || numero=1
@@ -185,7 +185,7 @@ table=/var/games/glouto/scores
 echo "setgid : $programme root:games 2755, $table root:games 660"
 
 # Une partie de nobody, dans un terminal (script), depuis un répertoire vide :
-# un pas vers l'est (une pastille), puis Q. Sa table personnelle n'est pas
+# un pas vers l'est (une pastille), puis Q : un abandon. Sa table personnelle n'est pas
 # utilisée : son HOME n'existe pas.
 vide="$parties/nobody"
 mkdir -p "$vide" && chmod 755 "$parties" "$vide"
@@ -197,9 +197,9 @@ q
 grep -q 'Meilleurs scores' "$parties/nobody.sortie" ||
     { cat "$parties/nobody.sortie" >&2; echo "nobody : pas de table sous le verdict" >&2; exit 1; }
 [ "$(wc -l <"$table")" -eq $((avant + 1)) ] || { echo "nobody : partie absente de $table" >&2; exit 1; }
-grep -q ' 10 1 D [0-9]* [0-9]* nobody Niveau1-ANSI.map ' "$table" ||
+grep -q ' 10 1 A [0-9]* [0-9]* nobody Niveau1-ANSI.map ' "$table" ||
     { cat "$table" >&2; echo "nobody : ligne inattendue" >&2; exit 1; }
-(cd "$vide" && runuser -u nobody -- /usr/games/glouto -s) | grep -q '    10 points     1 coups .* nobody'
+(cd "$vide" && runuser -u nobody -- /usr/games/glouto -s) | grep -q ' 10 points  *1 coup  .* nobody'
 if runuser -u nobody -- sh -c "echo falsifie >>$table" 2>/dev/null; then
     echo "nobody écrit directement dans $table" >&2
     exit 1
