@@ -54,11 +54,12 @@ struct Etat {
     std::size_t derniereTouche = 0;   // où en était ce texte à la dernière touche lue
     bool texteAJour = false;
     bool tropPetit = false;
-    bool aReprendre = false; // relancé (SIGCONT) : modes et écran à refaire au premier plan
-    termios modesAvant{};    // les modes du terminal avant curses
-    bool alternatif = true;  // le terminal a un écran alternatif (smcup)
-    bool utf8 = true;        // les touches arrivent en UTF-8
-    std::string entree;      // les octets reçus du clavier, pas encore joués
+    bool aReprendre = false;   // relancé (SIGCONT) : modes et écran à refaire au premier plan
+    int toucheSuspension = -1; // l'octet de Ctrl-Z (VSUSP), lu par le jeu lui-même ; -1 : aucun
+    termios modesAvant{};      // les modes du terminal avant curses
+    bool alternatif = true;    // le terminal a un écran alternatif (smcup)
+    bool utf8 = true;          // les touches arrivent en UTF-8
+    std::string entree;        // les octets reçus du clavier, pas encore joués
     std::size_t luDansEntree = 0;
     bool delaiEcoule = false; // plus rien n'est venu compléter la touche commencée
     EtatTouches touches;      // le découpage des touches, d'une lecture à l'autre
@@ -322,8 +323,9 @@ void TraiterSignaux()
         if (signal == SIGWINCH) {
             SuivreTaille();
         } else if (signal == SIGTSTP) {
-            // Rendu seulement s'il est encore au jeu : le shell a pu le
-            // reprendre déjà (le script qui a lancé le jeu s'est arrêté aussitôt).
+            // Envoyé par kill (Ctrl-Z est lu comme une touche). Rendu
+            // seulement s'il est encore au jeu : le shell a pu le reprendre
+            // déjà, si le même signal a arrêté le script qui a lancé le jeu.
             RendreTerminal();
             Suspendre();
             etat.aReprendre = true;
@@ -333,6 +335,17 @@ void TraiterSignaux()
             Mourir(signal);
         }
     }
+}
+
+// Ctrl-Z : le terminal rendu, puis tout le groupe du jeu arrêté, comme le
+// noyau l'aurait fait de la touche, mais dans cet ordre : le shell, qui
+// reprend le terminal dès que le script qui a lancé le jeu s'arrête, trouve
+// toujours son écran et ses modes.
+void SuspendreAuClavier()
+{
+    RendreTerminal();
+    SuspendreLeGroupe();
+    etat.aReprendre = true;
 }
 
 // Attend que le terminal soit au jeu (jamais touché avant), en traitant les
@@ -418,21 +431,18 @@ bool OuvrirEcran()
     // écrire les caractères hors de l'ASCII.
     etat.jeu = &JeuDuTerminal();
     etat.utf8 = etat.jeu->utf8;
-    // Les gestionnaires du jeu ensuite : curses ne pose alors pas les siens.
-    InstallerSignaux();
-    // Lancé à l'arrière-plan (glouto &) : curses ne démarre qu'au premier plan.
+    // Lancé à l'arrière-plan (glouto &) : curses ne démarre qu'au premier
+    // plan. Jusque-là le terminal n'a rien à rendre, et les signaux gardent
+    // leur effet par défaut, comme pour tout programme : kill %1 le
+    // termine, même arrêté.
     while (PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
         AttendrePremierPlan();
-        for (int signal = ProchainSignal(); signal != 0; signal = ProchainSignal()) {
-            if (SignalDeFin(signal)) {
-                MourirPar(signal);
-            }
-        }
     }
     if (::tcgetattr(STDOUT_FILENO, &etat.modesAvant) != 0) {
-        RetirerSignaux();
         return false;
     }
+    // Les gestionnaires du jeu ensuite : curses ne pose alors pas les siens.
+    InstallerSignaux();
     use_tioctl(TRUE);
     etat.ecran = newterm(nullptr, stdout, stdin);
     if (etat.ecran == nullptr) {
@@ -450,10 +460,19 @@ bool OuvrirEcran()
     typeahead(-1);
     // Ctrl-S et Ctrl-Q sont des touches comme les autres, pas l'arrêt et la
     // reprise de l'affichage : le contrôle de flux est coupé pendant le jeu
-    // (mode du programme, que curses remet à chaque reprise).
+    // (mode du programme, que curses remet à chaque reprise). Ctrl-Z (la
+    // touche de suspension du terminal, s'il en a une) arrive aussi au jeu
+    // comme un octet, s'il prend SIGTSTP et que ce terminal est le sien : il
+    // rend le terminal avant d'arrêter son groupe (SuspendreAuClavier). Les
+    // touches de signal marchent toujours pendant le jeu (cbreak met ISIG).
     termios modes{};
     if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
         modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        if (SignalPris(SIGTSTP) && modes.c_cc[VSUSP] != _POSIX_VDISABLE &&
+            ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
+            etat.toucheSuspension = modes.c_cc[VSUSP];
+            modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+        }
         ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
         def_prog_mode();
     }
@@ -509,6 +528,14 @@ int EcranLireOctet()
         AttendreSonTour();
         // Les touches déjà reçues se jouent d'abord, sans rien dessiner.
         const std::string_view recu = std::string_view(etat.entree).substr(etat.luDansEntree);
+        if (!recu.empty() && static_cast<unsigned char>(recu.front()) == etat.toucheSuspension) {
+            // Ce qui est arrivé avec Ctrl-Z, derrière lui, n'est pas joué à la
+            // reprise : tapé pour le shell, il est perdu comme ce que le noyau
+            // jette de l'entrée quand il arrête le jeu.
+            etat.luDansEntree = etat.entree.size();
+            SuspendreAuClavier();
+            continue;
+        }
         if (!recu.empty()) {
             const Touche touche = DecouperTouche(etat.touches, recu, etat.utf8, etat.delaiEcoule);
             if (touche.longueur > 0) {
