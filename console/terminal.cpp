@@ -5,6 +5,7 @@
 #include "console/ligne.h"
 #include "console/signaux.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -34,6 +35,23 @@ protected:
             pbump(1);
         }
         return traits_type::not_eof(c);
+    }
+
+    // Un texte écrit d'un bloc (une phrase du jeu) arrive à l'écran d'un
+    // bloc : ce qui attend part d'abord s'il ne tient pas derrière.
+    std::streamsize xsputn(const char_type* s, std::streamsize n) override
+    {
+        const auto taille = static_cast<std::size_t>(n);
+        if (taille > static_cast<std::size_t>(epptr() - pptr())) {
+            Vider();
+        }
+        if (taille > sizeof zone_) {
+            EcranTexte({s, taille});
+            return n;
+        }
+        std::memcpy(pptr(), s, taille);
+        pbump(static_cast<int>(n));
+        return n;
     }
 
     int sync() override
@@ -259,6 +277,34 @@ void AfficherBandeau(std::string_view texte)
     // Avant le premier plateau aussi : l'écran le montrera en s'ouvrant.
     if (ConsoleEnEcran()) {
         EcranBandeau(texte);
+    }
+}
+
+void PhraseRepetee(std::string_view avantCompte, std::string_view apresCompte, std::string_view fin)
+{
+    if (ConsoleEnEcran()) {
+        EcranPhraseRepetee(avantCompte, apresCompte, fin);
+    }
+}
+
+void AfficherPlateauDeFin(std::string_view image, int rangee)
+{
+    // Comme AfficherPlateau ; seul l'écran plein terminal a un écran de fin.
+    if (console != nullptr && console->mode == ModeConsole::ECRAN &&
+        std::cout.rdbuf() == &console->texte) {
+        console->texte.Vider();
+        EcranPlateauDeFin(image, rangee);
+    } else {
+        AfficherPlateau(image);
+    }
+}
+
+void AfficherInviteDeFin(std::string_view texte)
+{
+    if (console != nullptr && console->mode == ModeConsole::ECRAN) {
+        std::cout.flush();
+        console->texte.Vider();
+        EcranInviteDeFin(texte);
     }
 }
 
