@@ -220,6 +220,24 @@ struct Console {
 
 Console* console = nullptr;
 
+// Le plateau va là où est la sortie standard : sur l'écran plein terminal
+// (ouvert ici au premier plateau), ou en lignes. Un programme qui a pris
+// std::cout pour lui (un test) le reçoit tel quel. Vrai quand il va à
+// l'écran, le texte écrit avant lui déjà passé.
+bool PlateauSurLEcran()
+{
+    if (console != nullptr && console->mode == ModeConsole::ECRAN_A_VENIR &&
+        std::cout.rdbuf() == &console->sortie) {
+        console->Ouvrir();
+    }
+    if (console != nullptr && console->mode == ModeConsole::ECRAN &&
+        std::cout.rdbuf() == &console->texte) {
+        console->texte.Vider();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void InstallerConsole()
@@ -290,9 +308,7 @@ void PhraseRepetee(std::string_view avantCompte, std::string_view apresCompte, s
 void AfficherPlateauDeFin(std::string_view image, int rangee)
 {
     // Comme AfficherPlateau ; seul l'écran plein terminal a un écran de fin.
-    if (console != nullptr && console->mode == ModeConsole::ECRAN &&
-        std::cout.rdbuf() == &console->texte) {
-        console->texte.Vider();
+    if (PlateauSurLEcran()) {
         EcranPlateauDeFin(image, rangee);
     } else {
         AfficherPlateau(image);
@@ -330,16 +346,7 @@ std::string OctetsEcranVirtuel()
 
 void AfficherPlateau(std::string_view image)
 {
-    // Le plateau va là où est la sortie standard : sur l'écran plein
-    // terminal (ouvert ici au premier plateau), ou en lignes. Un programme
-    // qui a pris std::cout pour lui (un test) le reçoit tel quel.
-    if (console != nullptr && console->mode == ModeConsole::ECRAN_A_VENIR &&
-        std::cout.rdbuf() == &console->sortie) {
-        console->Ouvrir();
-    }
-    if (console != nullptr && console->mode == ModeConsole::ECRAN &&
-        std::cout.rdbuf() == &console->texte) {
-        console->texte.Vider();
+    if (PlateauSurLEcran()) {
         EcranPlateau(image);
     } else if (console != nullptr && std::cout.rdbuf() == &console->sortie) {
         console->sortie.AjouterPlateau(image);
