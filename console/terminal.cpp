@@ -223,8 +223,9 @@ Console* console = nullptr;
 // Le plateau va là où est la sortie standard : sur l'écran plein terminal
 // (ouvert ici au premier plateau), ou en lignes. Un programme qui a pris
 // std::cout pour lui (un test) le reçoit tel quel. Vrai quand il va à
-// l'écran, le texte écrit avant lui déjà passé.
-bool PlateauSurLEcran()
+// l'écran, le texte écrit avant lui déjà passé. Intégrée : chaque tour y
+// passe.
+[[gnu::always_inline]] inline bool PlateauSurLEcran()
 {
     if (console != nullptr && console->mode == ModeConsole::ECRAN_A_VENIR &&
         std::cout.rdbuf() == &console->sortie) {

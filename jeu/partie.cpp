@@ -45,9 +45,13 @@ using Image = std::array<char, HAUTEUR * LIGNE_IMAGE>;
 
 // L'image du plateau, construite d'un bloc : les rangées de la grille, puis
 // les fantômes posés dessus, puis `glouto` sur la case de Glouto, qui couvre
-// un fantôme.
-void ConstruireImage(const Carte& carte, Case glouto, Image& image)
+// un fantôme. Rendue par valeur : construite là où l'appelant la garde, que
+// le compilateur sait distincte de la grille (la copie des rangées se fait
+// alors sur place, sans appel à memmove) ; intégrée à chaque appel, le tour de
+// jeu la construisant à chaque plateau.
+[[gnu::always_inline]] inline Image ImageDuPlateau(const Carte& carte, Case glouto)
 {
+    Image image;
     for (std::size_t y = 0; y < HAUTEUR; ++y) {
         const Rangee& rangee = carte.grille[y];
         std::copy(rangee.begin(), rangee.end(),
@@ -64,6 +68,7 @@ void ConstruireImage(const Carte& carte, Case glouto, Image& image)
         poser(f.pos, SYMBOLE_FANTOME);
     }
     poser(carte.glouto.pos, glouto);
+    return image;
 }
 
 // La partie gagnée ou perdue sur l'écran plein terminal : le plateau tel qu'il
@@ -71,9 +76,8 @@ void ConstruireImage(const Carte& carte, Case glouto, Image& image)
 // Glouto pris), le score et le verdict, sans attendre de touche.
 void MontrerFin(const Carte& carte)
 {
-    Image image;
     const bool pris = !carte.glouto.vivant && !carte.glouto.gagne;
-    ConstruireImage(carte, pris ? SYMBOLE_FANTOME : SYMBOLE_GLOUTO, image);
+    const Image image = ImageDuPlateau(carte, pris ? SYMBOLE_FANTOME : SYMBOLE_GLOUTO);
     AfficherPlateauDeFin({image.data(), image.size()}, carte.glouto.pos.y);
     std::cout << "Vous avez " << carte.glouto.points << " points" << std::endl;
 }
@@ -91,16 +95,17 @@ int JouerPartie(Carte& carte, std::int32_t& coups)
     PhraseRepetee(ILLEGAL_AVANT, ILLEGAL_APRES, ILLEGAL_FIN);
     JouerTour(carte);
     for (;;) {
-        // Sur l'écran plein terminal, la fin se montre aussitôt.
-        if (PartieTerminee(carte.glouto) && ConsoleEnEcran()) {
+        // La partie finie (la dernière pastille mangée, Glouto pris) se
+        // montre aussitôt sur l'écran plein terminal ; ailleurs, elle se
+        // constate au choix suivant, qui n'est pas joué.
+        const bool finie = PartieTerminee(carte.glouto);
+        if (finie && ConsoleEnEcran()) {
             MontrerFin(carte);
             break;
         }
         AfficherMenu(carte.glouto);
         const char choix = LireChoix();
-        // Ailleurs, la partie finie se constate au choix suivant, qui n'est
-        // pas joué.
-        if (choix == 'Q' || PartieTerminee(carte.glouto)) {
+        if (choix == 'Q' || finie) {
             break;
         }
         TraiterChoix(carte, choix);
@@ -150,8 +155,7 @@ void JouerTour(Carte& carte)
 
 void AfficherCarte(const Carte& carte)
 {
-    Image image;
-    ConstruireImage(carte, SYMBOLE_GLOUTO, image);
+    const Image image = ImageDuPlateau(carte, SYMBOLE_GLOUTO);
     AfficherPlateau({image.data(), image.size()});
 }
 
