@@ -255,10 +255,10 @@ DispositionFin DisposerFin(std::string_view texte, std::string_view invite, std:
     largeur = std::max<std::size_t>(largeur, 1);
     // Tout le texte, sans la ligne vide qui suit son dernier saut de ligne :
     // le curseur est au bout de l'invite.
-    const std::string_view corps =
-        texte.ends_with('\n') ? texte.substr(0, texte.size() - 1) : texte;
     std::vector<std::string_view> lignes;
     if (!texte.empty()) {
+        const std::string_view corps =
+            texte.substr(0, texte.back() == '\n' ? texte.size() - 1 : texte.size());
         lignes = Dernieres(corps, largeur, corps.size() + 1, false);
     }
     std::vector<std::string_view> finales;
