@@ -3,6 +3,7 @@
 #include "console/caracteres.h"
 #include "console/secours.h"
 #include "console/signaux.h"
+#include "console/terminal.h"
 #include "console/touches.h"
 #include "console/zone_texte.h"
 #include "plateau/carte.h"
@@ -11,12 +12,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,8 +54,13 @@ struct Etat {
     std::array<cchar_t, 256> cases{}; // l'allure de chaque octet posé sur le plateau
     std::string image;                // le dernier plateau reçu
     std::string pose;                 // le plateau tel qu'il est posé ; vide : tout à reposer
-    std::string texte;                // le texte écrit depuis le dernier plateau
-    std::size_t derniereTouche = 0;   // où en était ce texte à la dernière touche lue
+    TexteDuTour texte;                // le texte écrit depuis le dernier plateau
+    Repetition repetition;            // la phrase que le jeu répète à chaque refus
+    // L'écran de fin : le plateau montré autour de la rangée de Glouto, le
+    // texte de la fin en entier, l'invite qui le ferme.
+    bool fin = false;
+    std::size_t rangeeFin = 0;
+    std::string invite;
     bool texteAJour = false;
     bool tropPetit = false;
     bool aReprendre = false;   // relancé (SIGCONT) : modes et écran à refaire au premier plan
@@ -65,6 +74,13 @@ struct Etat {
     EtatTouches touches;      // le découpage des touches, d'une lecture à l'autre
     int curseurLigne = 0;     // le curseur au dernier texte posé
     int curseurColonne = 0;
+    std::string bandeau;     // le bandeau de la dernière ligne ; vide : aucun
+    bool interrompu = false; // Ctrl-C, pris comme la fin de l'entrée, pas encore rendu
+    // L'écran virtuel : curses écrit dans une mémoire (memfd), sans clavier.
+    bool virtuel = false;
+    int memoire = -1;
+    FILE* sortieVirtuelle = nullptr;
+    FILE* entreeVirtuelle = nullptr;
 };
 Etat etat;
 
@@ -207,21 +223,93 @@ void PoserOctets(std::string_view octets)
     waddnwstr(stdscr, caracteres.c_str(), static_cast<int>(caracteres.size()));
 }
 
-// Pose les dernières lignes du texte sous le plateau, et le curseur à sa fin.
-void PoserTexte()
+// Le bandeau a sa propre ligne, la dernière, quand le terminal a une ligne de
+// plus que le plateau et son texte, et toujours sur l'écran de fin ; sinon il
+// se pose à droite du score.
+bool BandeauSeul()
 {
-    const auto hauteur = static_cast<std::size_t>(LINES - HAUTEUR);
+    return !etat.bandeau.empty() && (LINES > LIGNES_MIN || etat.fin);
+}
+
+// Les colonnes que prend le bandeau à droite du score (lui et un blanc de
+// chaque côté), au plus la moitié de la ligne.
+std::size_t LargeurBandeau()
+{
+    return std::min(etat.bandeau.size() + 2, static_cast<std::size_t>(COLS) / 2);
+}
+
+// Pose le bandeau en vidéo inverse : sur toute la dernière ligne, ou au bout
+// de la ligne `ligne` (celle du score).
+void PoserBandeau(int ligne)
+{
     const auto largeur = static_cast<std::size_t>(COLS);
-    const std::vector<std::string_view> lignes = DernieresLignes(etat.texte, largeur, hauteur);
-    for (std::size_t r = 0; r < hauteur; ++r) {
-        wmove(stdscr, static_cast<int>(HAUTEUR + r), 0);
+    std::string texte = " " + etat.bandeau + " ";
+    const bool seul = BandeauSeul();
+    texte.resize(seul ? largeur : LargeurBandeau(), ' ');
+    wattr_on(stdscr, A_REVERSE, nullptr);
+    wmove(stdscr, seul ? LINES - 1 : ligne, static_cast<int>(largeur - texte.size()));
+    PoserOctets(texte);
+    wattr_off(stdscr, A_REVERSE, nullptr);
+}
+
+// Pose des lignes de texte à partir de la rangée `premiere`, chacune effacée
+// jusqu'au bout, puis efface les suivantes jusqu'à `fin` (exclue).
+void PoserLignes(const std::vector<std::string>& lignes, int premiere, int fin)
+{
+    for (int r = premiere; r < fin; ++r) {
+        wmove(stdscr, r, 0);
         wclrtoeol(stdscr);
-        if (r < lignes.size()) {
-            PoserOctets(lignes[r]);
+        const auto i = static_cast<std::size_t>(r - premiere);
+        if (i < lignes.size()) {
+            PoserOctets(lignes[i]);
         }
     }
-    etat.curseurLigne = static_cast<int>(HAUTEUR + lignes.size() - 1);
-    etat.curseurColonne = static_cast<int>(lignes.back().size());
+}
+
+// Pose le texte du tour sous le plateau (voir DisposerTexte), et le curseur.
+void PoserTexte()
+{
+    const bool seul = BandeauSeul();
+    const auto hauteur = static_cast<std::size_t>(LINES - HAUTEUR - (seul ? 1 : 0));
+    const std::size_t reserve = etat.bandeau.empty() || seul ? 0 : LargeurBandeau();
+    const Disposition d = DisposerTexte(etat.texte, etat.repetition, static_cast<std::size_t>(COLS),
+                                        hauteur, reserve);
+    PoserLignes(d.lignes, HAUTEUR, HAUTEUR + static_cast<int>(hauteur));
+    if (!etat.bandeau.empty()) {
+        PoserBandeau(HAUTEUR + static_cast<int>(d.ligneDuScore));
+    }
+    etat.curseurLigne = HAUTEUR + static_cast<int>(d.curseurLigne);
+    etat.curseurColonne = static_cast<int>(d.curseurColonne);
+    wmove(stdscr, etat.curseurLigne, etat.curseurColonne);
+    etat.texteAJour = true;
+}
+
+// Pose tout l'écran de fin (voir DisposerFin) : les rangées du plateau autour
+// de Glouto, le texte de la fin, l'invite et le curseur après elle.
+void PoserFin()
+{
+    const bool seul = BandeauSeul();
+    const auto hauteur = static_cast<std::size_t>(LINES - (seul ? 1 : 0));
+    const DispositionFin d =
+        DisposerFin(etat.texte.octets, etat.invite, static_cast<std::size_t>(COLS), hauteur,
+                    HAUTEUR, std::min<std::size_t>(etat.rangeeFin, HAUTEUR - 1));
+    for (std::size_t y = 0; y < d.rangees && !etat.image.empty(); ++y) {
+        for (std::size_t x = 0; x < LARGEUR; ++x) {
+            const auto octet =
+                static_cast<unsigned char>(etat.image[(d.premiereRangee + y) * LIGNE_IMAGE + x]);
+            mvwadd_wch(stdscr, static_cast<int>(y), static_cast<int>(x), &etat.cases[octet]);
+        }
+        wclrtoeol(stdscr);
+    }
+    const auto debut = static_cast<int>(d.rangees);
+    PoserLignes(d.lignes, debut, static_cast<int>(hauteur));
+    if (seul) {
+        PoserBandeau(LINES - 1);
+    }
+    // Le plateau n'est plus à sa place : le prochain sera posé en entier.
+    etat.pose.clear();
+    etat.curseurLigne = debut + static_cast<int>(d.curseurLigne);
+    etat.curseurColonne = static_cast<int>(d.curseurColonne);
     wmove(stdscr, etat.curseurLigne, etat.curseurColonne);
     etat.texteAJour = true;
 }
@@ -262,6 +350,10 @@ void ToutReposer()
 // Suit la taille du terminal, qui vient de changer ou a pu changer.
 void SuivreTaille()
 {
+    if (etat.virtuel) {
+        ToutReposer();
+        return;
+    }
     winsize taille{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &taille) == 0 && taille.ws_row > 0 &&
         taille.ws_col > 0 && (taille.ws_row != LINES || taille.ws_col != COLS)) {
@@ -331,6 +423,8 @@ void TraiterSignaux()
             etat.aReprendre = true;
         } else if (signal == SIGCONT) {
             etat.aReprendre = true;
+        } else if (signal == SIGINT && InterruptionDouce()) {
+            etat.interrompu = true;
         } else {
             Mourir(signal);
         }
@@ -373,7 +467,14 @@ void AttendreSonTour()
 void Envoyer()
 {
     if (!etat.tropPetit && !etat.texteAJour) {
-        PoserTexte();
+        if (etat.fin) {
+            PoserFin();
+        } else {
+            PoserTexte();
+        }
+    }
+    if (!etat.tropPetit) {
+        etat.texte.vu = RepereFinal(etat.texte);
     }
     wnoutrefresh(stdscr);
     doupdate();
@@ -407,6 +508,98 @@ bool AttendreClavier(int delai)
 {
     pollfd attente[2] = {{STDIN_FILENO, POLLIN, 0}, {DescripteurReveil(), POLLIN, 0}};
     return ::poll(attente, 2, delai) != 0;
+}
+
+// Envoie ce qui a changé à l'écran, puis attend une touche au plus `delaiMs`
+// (-1 : sans fin) : EcranLireOctet et EcranAttendreTouche.
+int LireTouche(int delaiMs)
+{
+    // Pas de clavier sur l'écran virtuel : les touches viennent d'ailleurs.
+    if (etat.virtuel) {
+        return delaiMs < 0 ? TOUCHE_FIN : AUCUNE_TOUCHE;
+    }
+    using Horloge = std::chrono::steady_clock;
+    const Horloge::time_point limite = delaiMs < 0
+                                           ? Horloge::time_point::max()
+                                           : Horloge::now() + std::chrono::milliseconds(delaiMs);
+    for (;;) {
+        // Rien ne se lit ni ne s'écrit tant que le terminal n'est pas au jeu ;
+        // les signaux arrivés entre deux touches sont traités aussitôt (Ctrl-C
+        // au milieu d'un collage).
+        AttendreSonTour();
+        if (etat.interrompu) {
+            // Ctrl-C pris comme la fin de l'entrée (InterruptionCommeTouche).
+            etat.interrompu = false;
+            etat.texte.touche = RepereFinal(etat.texte);
+            return TOUCHE_FIN;
+        }
+        // Les touches déjà reçues se jouent d'abord, sans rien dessiner.
+        const std::string_view recu = std::string_view(etat.entree).substr(etat.luDansEntree);
+        if (!recu.empty() && static_cast<unsigned char>(recu.front()) == etat.toucheSuspension) {
+            // Ce qui est arrivé avec Ctrl-Z, derrière lui, n'est pas joué à la
+            // reprise : tapé pour le shell, il est perdu comme ce que le noyau
+            // jette de l'entrée quand il arrête le jeu.
+            etat.luDansEntree = etat.entree.size();
+            SuspendreAuClavier();
+            continue;
+        }
+        if (!recu.empty()) {
+            const Touche touche = DecouperTouche(etat.touches, recu, etat.utf8, etat.delaiEcoule);
+            if (touche.longueur > 0) {
+                etat.luDansEntree += touche.longueur;
+                etat.delaiEcoule = false;
+                if (touche.octet == TOUCHE_AUCUNE) {
+                    continue;
+                }
+                if (touche.octet == TOUCHE_REDESSINER) {
+                    clearok(curscr, TRUE);
+                    continue;
+                }
+                // Trop petit, l'écran ne montre pas le jeu : rien ne s'y joue à
+                // l'aveugle, les touches sont perdues, sauf celles qui finissent
+                // la partie (Q et Ctrl-D).
+                if (etat.tropPetit && touche.octet != TOUCHE_FIN && touche.octet != 'q' &&
+                    touche.octet != 'Q') {
+                    continue;
+                }
+                etat.texte.touche = RepereFinal(etat.texte);
+                return touche.octet;
+            }
+        }
+        const Lecture lecture = LireClavier();
+        if (lecture == Lecture::OCTETS) {
+            continue;
+        }
+        if (lecture == Lecture::PERDUE) {
+            // Le terminal a raccroché (EIO, fin de fichier en mode brut).
+            Raccrocher();
+        }
+        // Plus rien à jouer : l'écran montre enfin où en est la partie, puis
+        // attend la suite d'une touche commencée, ou la touche suivante.
+        Envoyer();
+        const bool commencee = !recu.empty() || etat.touches.resteDeSequence;
+        int attente = commencee ? DELAI_SEQUENCE : -1;
+        // L'attente finit au délai de l'appelant, pas à celui d'une touche
+        // commencée : celle-ci attend encore sa suite à l'appel suivant.
+        bool delaiDeLAppelant = false;
+        if (delaiMs >= 0) {
+            const auto reste =
+                std::chrono::ceil<std::chrono::milliseconds>(limite - Horloge::now()).count();
+            if (reste <= 0) {
+                return AUCUNE_TOUCHE;
+            }
+            if (attente < 0 || reste < attente) {
+                attente = static_cast<int>(reste);
+                delaiDeLAppelant = true;
+            }
+        }
+        if (!AttendreClavier(attente) && !delaiDeLAppelant) {
+            etat.delaiEcoule = true;
+            // La fin d'une séquence trop longue ne viendra plus : ce qui
+            // arrivera est une autre touche.
+            etat.touches.resteDeSequence = false;
+        }
+    }
 }
 
 } // namespace
@@ -491,11 +684,18 @@ bool OuvrirEcran()
 void EcranPlateau(std::string_view image)
 {
     etat.image.assign(image);
-    // Ce que le jeu a écrit depuis la dernière touche (une ligne d'erreur)
-    // n'a pas encore été vu : il reste au-dessus du score du nouveau tour.
-    etat.texte.erase(0, std::min(etat.derniereTouche, etat.texte.size()));
-    etat.derniereTouche = 0;
+    // Ce que le jeu a écrit depuis la dernière touche et qui n'a pas été
+    // montré (une ligne d'erreur) n'a pas encore été vu : il reste au-dessus
+    // du score du nouveau tour. Les touches peuvent venir d'ailleurs que du
+    // clavier (une démo) : ce qui a été montré a été vu.
+    CommencerTour(etat.texte);
     etat.texteAJour = false;
+    if (etat.fin) {
+        // Après un écran de fin (la partie suivante), tout est à refaire.
+        etat.fin = false;
+        etat.invite.clear();
+        werase(stdscr);
+    }
     if (!etat.tropPetit) {
         PoserPlateau();
     }
@@ -503,85 +703,32 @@ void EcranPlateau(std::string_view image)
 
 void EcranTexte(std::string_view octets)
 {
-    etat.texte.append(octets);
-    if (etat.texte.size() > TEXTE_MAX) {
+    AjouterTexte(etat.texte, octets, etat.repetition);
+    if (etat.texte.octets.size() > TEXTE_MAX) {
         // Ne reste que ce qui peut encore se voir et le score : les lignes
         // coupées partent entières, le reste se coupe donc comme avant.
-        const Coupe coupe =
-            CoupeDuTexte(etat.texte, static_cast<std::size_t>(COLS), LIGNES_GARDEES);
-        etat.texte.erase(coupe.debut, coupe.fin - coupe.debut);
-        if (etat.derniereTouche >= coupe.fin) {
-            etat.derniereTouche -= coupe.fin - coupe.debut;
-        } else {
-            etat.derniereTouche = std::min(etat.derniereTouche, coupe.debut);
-        }
+        RaccourcirTexte(etat.texte, static_cast<std::size_t>(COLS), LIGNES_GARDEES);
     }
     etat.texteAJour = false;
 }
 
 int EcranLireOctet()
 {
-    for (;;) {
-        // Rien ne se lit ni ne s'écrit tant que le terminal n'est pas au jeu ;
-        // les signaux arrivés entre deux touches sont traités aussitôt (Ctrl-C
-        // au milieu d'un collage).
-        AttendreSonTour();
-        // Les touches déjà reçues se jouent d'abord, sans rien dessiner.
-        const std::string_view recu = std::string_view(etat.entree).substr(etat.luDansEntree);
-        if (!recu.empty() && static_cast<unsigned char>(recu.front()) == etat.toucheSuspension) {
-            // Ce qui est arrivé avec Ctrl-Z, derrière lui, n'est pas joué à la
-            // reprise : tapé pour le shell, il est perdu comme ce que le noyau
-            // jette de l'entrée quand il arrête le jeu.
-            etat.luDansEntree = etat.entree.size();
-            SuspendreAuClavier();
-            continue;
-        }
-        if (!recu.empty()) {
-            const Touche touche = DecouperTouche(etat.touches, recu, etat.utf8, etat.delaiEcoule);
-            if (touche.longueur > 0) {
-                etat.luDansEntree += touche.longueur;
-                etat.delaiEcoule = false;
-                if (touche.octet == TOUCHE_AUCUNE) {
-                    continue;
-                }
-                if (touche.octet == TOUCHE_REDESSINER) {
-                    clearok(curscr, TRUE);
-                    continue;
-                }
-                // Trop petit, l'écran ne montre pas le jeu : rien ne s'y joue à
-                // l'aveugle, les touches sont perdues, sauf celles qui finissent
-                // la partie (Q et Ctrl-D).
-                if (etat.tropPetit && touche.octet != TOUCHE_FIN && touche.octet != 'q' &&
-                    touche.octet != 'Q') {
-                    continue;
-                }
-                etat.derniereTouche = etat.texte.size();
-                return touche.octet;
-            }
-        }
-        const Lecture lecture = LireClavier();
-        if (lecture == Lecture::OCTETS) {
-            continue;
-        }
-        if (lecture == Lecture::PERDUE) {
-            // Le terminal a raccroché (EIO, fin de fichier en mode brut).
-            Raccrocher();
-        }
-        // Plus rien à jouer : l'écran montre enfin où en est la partie, puis
-        // attend la suite d'une touche commencée, ou la touche suivante.
-        Envoyer();
-        const bool commencee = !recu.empty() || etat.touches.resteDeSequence;
-        if (!AttendreClavier(commencee ? DELAI_SEQUENCE : -1)) {
-            etat.delaiEcoule = true;
-            // La fin d'une séquence trop longue ne viendra plus : ce qui
-            // arrivera est une autre touche.
-            etat.touches.resteDeSequence = false;
-        }
-    }
+    return LireTouche(-1);
+}
+
+int EcranAttendreTouche(int delaiMs)
+{
+    return LireTouche(delaiMs);
 }
 
 std::string FermerEcran()
 {
+    // L'écran virtuel n'a pas de terminal : rien à rendre ni à réécrire.
+    if (etat.virtuel) {
+        FermerEcranEnMemoire();
+        return {};
+    }
     // Un signal arrivé après la dernière touche n'est pas perdu : celui qui met
     // fin au jeu l'emporte sur le verdict. Un terminal perdu n'en aura pas.
     TraiterSignaux();
@@ -595,22 +742,35 @@ std::string FermerEcran()
     // Sans écran alternatif, le dernier écran du jeu reste là où il est : il
     // est mis à jour de ce que la dernière touche a joué, et seul ce qui la
     // suit (le verdict) s'écrit dessous.
+    // L'écran de fin, lui, ne montre pas tout le plateau ni le dernier écran
+    // tel qu'il sera : sans écran alternatif, il est effacé, puis le dernier
+    // écran s'écrit en entier.
     const bool auJeu = PlanDuTerminal(STDOUT_FILENO) == Plan::PREMIER;
-    const bool resteAffiche = !etat.alternatif && !etat.tropPetit && auJeu;
+    const bool resteAffiche = !etat.alternatif && !etat.tropPetit && auJeu && !etat.fin;
+    const bool effacer = !etat.alternatif && !etat.tropPetit && auJeu && etat.fin;
+    // La suite de refus qui finit le texte s'y écrit en une phrase.
+    EcrireRepetitions(etat.texte, etat.repetition);
+    const std::string& texte = etat.texte.octets;
+    const std::size_t derniereTouche = std::min(etat.texte.touche.position, texte.size());
     std::string retour;
     if (resteAffiche) {
-        const std::string apres = TexteApresTouche(etat.texte, etat.derniereTouche);
-        etat.texte.resize(std::min(etat.derniereTouche, etat.texte.size()));
+        // Le bandeau n'entre pas dans le dernier écran.
+        etat.bandeau.clear();
+        retour = TexteApresTouche(texte, derniereTouche);
+        etat.texte.octets.resize(derniereTouche);
         etat.texteAJour = false;
         Envoyer();
-        retour = apres;
     }
     DesarmerSecours();
     RendreTerminal();
+    const auto ecrire = [](int c) { return std::putchar(c); };
     if (resteAffiche) {
         // endwin laisse le curseur en bas à gauche : il revient à la fin du texte.
-        tputs(tiparm(tigetstr("cup"), etat.curseurLigne, etat.curseurColonne), 1,
-              [](int c) { return std::putchar(c); });
+        tputs(tiparm(tigetstr("cup"), etat.curseurLigne, etat.curseurColonne), 1, ecrire);
+        std::fflush(stdout);
+    }
+    if (effacer) {
+        tputs(tigetstr("clear"), 1, ecrire);
         std::fflush(stdout);
     }
     delscreen(etat.ecran);
@@ -619,7 +779,7 @@ std::string FermerEcran()
     // Ceux arrivés pendant que le terminal était rendu, avant que leur effet
     // par défaut ne revienne.
     for (int signal = ProchainSignal(); signal != 0; signal = ProchainSignal()) {
-        if (SignalDeFin(signal)) {
+        if (SignalDeFin(signal) && (signal != SIGINT || !InterruptionDouce())) {
             MourirPar(signal);
         }
     }
@@ -632,17 +792,137 @@ std::string FermerEcran()
     if (resteAffiche) {
         return retour;
     }
-    return TexteEcranFinal(etat.image, etat.texte, etat.derniereTouche, largeur, hauteur);
-}
-
-int EcranAttendreTouche(int delaiMs)
-{
-    // En attendant mieux : la touche suivante, sans délai.
-    (void)delaiMs;
-    return EcranLireOctet();
+    return TexteEcranFinal(etat.image, texte, derniereTouche, largeur, hauteur);
 }
 
 void EcranBandeau(std::string_view texte)
 {
-    (void)texte;
+    if (etat.bandeau != texte) {
+        etat.bandeau.assign(texte);
+        etat.texteAJour = false;
+    }
+}
+
+void EcranPhraseRepetee(std::string_view avant, std::string_view apres, std::string_view fin)
+{
+    // Le signe du compte : l'écran n'est peut-être pas encore ouvert, le jeu de
+    // caractères du terminal est déjà celui qu'il prendra.
+    const bool fois = JeuDuTerminal().caracteres[0xD7] == L'\u00D7';
+    etat.repetition = FaireRepetition(avant, apres, fin, fois ? '\xD7' : 'x');
+}
+
+void EcranPlateauDeFin(std::string_view image, int rangee)
+{
+    EcranPlateau(image);
+    etat.fin = true;
+    etat.rangeeFin = static_cast<std::size_t>(std::max(rangee, 0));
+    etat.invite.clear();
+    etat.texteAJour = false;
+}
+
+void EcranInviteDeFin(std::string_view texte)
+{
+    etat.invite.assign(texte);
+    etat.texteAJour = false;
+}
+
+bool EcranEnMemoire()
+{
+    return etat.virtuel;
+}
+
+bool OuvrirEcranEnMemoire(const std::string& terminal, int colonnes, int lignes)
+{
+    if ((etat.ecran != nullptr && !etat.virtuel) || colonnes <= 0 || lignes <= 0) {
+        return false;
+    }
+    FermerEcranEnMemoire();
+    etat.jeu = &JeuDuTerminal();
+    etat.utf8 = etat.jeu->utf8;
+    // curses écrit tout par write(2) sur le descripteur de sa sortie, sans
+    // passer par le tampon du FILE* : une mémoire qui a un descripteur
+    // (memfd) reçoit tout, sans jamais bloquer comme un tube plein.
+    const int memoire = ::memfd_create("glouto-ecran-virtuel", MFD_CLOEXEC);
+    FILE* sortie = memoire < 0 ? nullptr : ::fdopen(memoire, "w");
+    FILE* entree = std::fopen("/dev/null", "re");
+    SCREEN* ecran = sortie != nullptr && entree != nullptr
+                        ? newterm(terminal.c_str(), sortie, entree)
+                        : nullptr;
+    if (ecran != nullptr) {
+        set_term(ecran);
+    }
+    if (ecran == nullptr || !Valide(tigetstr("cup")) || !Valide(tigetstr("clear"))) {
+        if (ecran != nullptr) {
+            endwin();
+            delscreen(ecran);
+        }
+        if (sortie != nullptr) {
+            std::fclose(sortie);
+        } else if (memoire >= 0) {
+            ::close(memoire);
+        }
+        if (entree != nullptr) {
+            std::fclose(entree);
+        }
+        return false;
+    }
+    resizeterm(lignes, colonnes);
+    nonl();
+    etat.ecran = ecran;
+    etat.virtuel = true;
+    etat.memoire = memoire;
+    etat.sortieVirtuelle = sortie;
+    etat.entreeVirtuelle = entree;
+    etat.alternatif = Valide(tigetstr("smcup"));
+    etat.image.clear();
+    etat.texte = {};
+    etat.fin = false;
+    etat.invite.clear();
+    PreparerCases(CouleursVoulues());
+    ToutReposer();
+    return true;
+}
+
+std::string OctetsEcranEnMemoire()
+{
+    if (!etat.virtuel) {
+        return {};
+    }
+    Envoyer();
+    std::fflush(etat.sortieVirtuelle);
+    std::string octets;
+    char bloc[4096];
+    for (off_t lu = 0;;) {
+        const ssize_t n = ::pread(etat.memoire, bloc, sizeof bloc, lu);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        octets.append(bloc, static_cast<std::size_t>(n));
+        lu += n;
+    }
+    // Tout est pris : la mémoire repart de zéro (curses écrit à la position
+    // du descripteur).
+    if (::ftruncate(etat.memoire, 0) == 0) {
+        ::lseek(etat.memoire, 0, SEEK_SET);
+    }
+    return octets;
+}
+
+void FermerEcranEnMemoire()
+{
+    if (!etat.virtuel) {
+        return;
+    }
+    endwin();
+    delscreen(etat.ecran);
+    etat.ecran = nullptr;
+    std::fclose(etat.sortieVirtuelle);
+    std::fclose(etat.entreeVirtuelle);
+    etat.sortieVirtuelle = nullptr;
+    etat.entreeVirtuelle = nullptr;
+    etat.memoire = -1;
+    etat.virtuel = false;
 }

@@ -28,6 +28,11 @@ std::array<struct sigaction, SIGNAUX.size()> anciens{};
 std::array<bool, SIGNAUX.size()> pris{};
 int reveil[2] = {-1, -1};
 
+// Qui tient les signaux : l'écran (InstallerSignaux), et, pour SIGINT seul,
+// Ctrl-C pris comme la fin de l'entrée (PrendreInterruption), même sans l'écran.
+bool ecranPris = false;
+bool interruptionDouce = false;
+
 // L'attente du premier plan lit zéro octet sur `lecteur`, un double de
 // l'entrée standard. Un signal qui arrive pendant cette attente (ou juste
 // avant la lecture) met /dev/null à la place de `lecteur` : la lecture, même
@@ -80,6 +85,38 @@ void Prendre(std::size_t i)
     ::sigaction(SIGNAUX[i], &action, nullptr);
 }
 
+// Le tube qui réveille l'attente, créé une fois.
+void CreerReveil()
+{
+    if (reveil[0] < 0 && ::pipe2(reveil, O_CLOEXEC | O_NONBLOCK) != 0) {
+        reveil[0] = reveil[1] = -1;
+    }
+}
+
+// Pose le gestionnaire du jeu sur le signal de rang `i`, s'il ne l'a pas
+// déjà : ce qu'il faisait avant est gardé pour le lui rendre ; un signal reçu
+// ignoré le reste.
+void PrendreSiPossible(std::size_t i)
+{
+    if (pris[i]) {
+        return;
+    }
+    ::sigaction(SIGNAUX[i], nullptr, &anciens[i]);
+    pris[i] = anciens[i].sa_handler != SIG_IGN;
+    if (pris[i]) {
+        Prendre(i);
+    }
+}
+
+// Rend au signal de rang `i` ce qu'il faisait avant que le jeu ne le prenne.
+void Rendre(std::size_t i)
+{
+    if (pris[i]) {
+        ::sigaction(SIGNAUX[i], &anciens[i], nullptr);
+        pris[i] = false;
+    }
+}
+
 // Vrai si un signal est arrivé et n'a pas encore été traité.
 bool SignalEnAttente()
 {
@@ -90,30 +127,42 @@ bool SignalEnAttente()
 
 void InstallerSignaux()
 {
-    if (reveil[0] < 0 && ::pipe2(reveil, O_CLOEXEC | O_NONBLOCK) != 0) {
-        reveil[0] = reveil[1] = -1;
-    }
+    CreerReveil();
     if (lecteur < 0) {
         nul = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         lecteur = nul < 0 ? -1 : ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     }
+    ecranPris = true;
     for (std::size_t i = 0; i < SIGNAUX.size(); ++i) {
-        ::sigaction(SIGNAUX[i], nullptr, &anciens[i]);
-        pris[i] = anciens[i].sa_handler != SIG_IGN;
-        if (pris[i]) {
-            Prendre(i);
-        }
+        PrendreSiPossible(i);
     }
 }
 
 void RetirerSignaux()
 {
+    ecranPris = false;
     for (std::size_t i = 0; i < SIGNAUX.size(); ++i) {
-        if (pris[i]) {
-            ::sigaction(SIGNAUX[i], &anciens[i], nullptr);
-            pris[i] = false;
+        // Ctrl-C pris comme la fin de l'entrée le reste après l'écran.
+        if (SIGNAUX[i] != SIGINT || !interruptionDouce) {
+            Rendre(i);
         }
     }
+}
+
+void PrendreInterruption(bool oui)
+{
+    interruptionDouce = oui;
+    if (oui) {
+        CreerReveil();
+        PrendreSiPossible(Rang(SIGINT));
+    } else if (!ecranPris) {
+        Rendre(Rang(SIGINT));
+    }
+}
+
+bool InterruptionDouce()
+{
+    return interruptionDouce;
 }
 
 int DescripteurReveil()
@@ -210,6 +259,7 @@ void SansArretDuTerminal(void (*faire)())
 
 void MourirPar(int signal)
 {
+    interruptionDouce = false;
     RetirerSignaux();
     ParDefaut(signal);
     sigset_t ensemble;

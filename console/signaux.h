@@ -20,8 +20,16 @@
 // signaux au jeu.
 void InstallerSignaux();
 
-// Rend à chaque signal pris en charge ce qu'il faisait avant.
+// Rend à chaque signal pris en charge ce qu'il faisait avant (sauf SIGINT
+// tant que PrendreInterruption le garde).
 void RetirerSignaux();
+
+// Ctrl-C comme la fin de l'entrée (InterruptionCommeTouche, console/terminal.h) :
+// tant que `oui`, SIGINT est pris en charge même sans l'écran (en mode ligne),
+// noté et réveillant l'attente comme les autres ; qui attend une touche en
+// fait la fin de l'entrée au lieu de mourir. Reçu ignoré, il le reste.
+void PrendreInterruption(bool oui);
+bool InterruptionDouce();
 
 // Le descripteur qui devient lisible quand un signal est arrivé, à surveiller
 // avec l'entrée pendant l'attente d'une touche.

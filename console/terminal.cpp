@@ -3,7 +3,9 @@
 #include "console/caracteres.h"
 #include "console/ecran.h"
 #include "console/ligne.h"
+#include "console/signaux.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -33,6 +35,23 @@ protected:
             pbump(1);
         }
         return traits_type::not_eof(c);
+    }
+
+    // Un texte écrit d'un bloc (une phrase du jeu) arrive à l'écran d'un
+    // bloc : ce qui attend part d'abord s'il ne tient pas derrière.
+    std::streamsize xsputn(const char_type* s, std::streamsize n) override
+    {
+        const auto taille = static_cast<std::size_t>(n);
+        if (taille > static_cast<std::size_t>(epptr() - pptr())) {
+            Vider();
+        }
+        if (taille > sizeof zone_) {
+            EcranTexte({s, taille});
+            return n;
+        }
+        std::memcpy(pptr(), s, taille);
+        pbump(static_cast<int>(n));
+        return n;
     }
 
     int sync() override
@@ -157,6 +176,31 @@ struct Console {
         }
     }
 
+    // Au lieu de l'écran du terminal : l'écran virtuel, qui prend le texte du
+    // jeu (ses lignes d'erreur restent sur la sortie d'erreur, celle du
+    // programme) ; rien n'est lu du clavier.
+    bool OuvrirVirtuel(std::string_view terminal, int colonnes, int lignes)
+    {
+        if (mode == ModeConsole::ECRAN && !EcranEnMemoire()) {
+            return false;
+        }
+        std::cout.flush();
+        if (mode != ModeConsole::ECRAN) {
+            sortie.Emettre();
+        }
+        if (!OuvrirEcranEnMemoire(std::string(terminal), colonnes, lignes)) {
+            if (mode == ModeConsole::ECRAN) {
+                // L'ancien écran virtuel est fermé : la sortie revient.
+                mode = ModeConsole::FERMEE;
+                std::cout.rdbuf(&sortie);
+            }
+            return false;
+        }
+        mode = ModeConsole::ECRAN;
+        std::cout.rdbuf(&texte);
+        return true;
+    }
+
     // Ferme l'écran plein terminal et réécrit son dernier écran en lignes.
     void Terminer()
     {
@@ -175,6 +219,25 @@ struct Console {
 };
 
 Console* console = nullptr;
+
+// Le plateau va là où est la sortie standard : sur l'écran plein terminal
+// (ouvert ici au premier plateau), ou en lignes. Un programme qui a pris
+// std::cout pour lui (un test) le reçoit tel quel. Vrai quand il va à
+// l'écran, le texte écrit avant lui déjà passé. Intégrée : chaque tour y
+// passe.
+[[gnu::always_inline]] inline bool PlateauSurLEcran()
+{
+    if (console != nullptr && console->mode == ModeConsole::ECRAN_A_VENIR &&
+        std::cout.rdbuf() == &console->sortie) {
+        console->Ouvrir();
+    }
+    if (console != nullptr && console->mode == ModeConsole::ECRAN &&
+        std::cout.rdbuf() == &console->texte) {
+        console->texte.Vider();
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -230,36 +293,61 @@ int AttendreTouche(int delaiMs)
 
 void AfficherBandeau(std::string_view texte)
 {
-    if (ModeDeLaConsole() == ModeConsole::ECRAN) {
+    // Avant le premier plateau aussi : l'écran le montrera en s'ouvrant.
+    if (ConsoleEnEcran()) {
         EcranBandeau(texte);
     }
 }
 
+void PhraseRepetee(std::string_view avantCompte, std::string_view apresCompte, std::string_view fin)
+{
+    if (ConsoleEnEcran()) {
+        EcranPhraseRepetee(avantCompte, apresCompte, fin);
+    }
+}
+
+void AfficherPlateauDeFin(std::string_view image, int rangee)
+{
+    // Comme AfficherPlateau ; seul l'écran plein terminal a un écran de fin.
+    if (PlateauSurLEcran()) {
+        EcranPlateauDeFin(image, rangee);
+    } else {
+        AfficherPlateau(image);
+    }
+}
+
+void AfficherInviteDeFin(std::string_view texte)
+{
+    if (console != nullptr && console->mode == ModeConsole::ECRAN) {
+        std::cout.flush();
+        console->texte.Vider();
+        EcranInviteDeFin(texte);
+    }
+}
+
+void InterruptionCommeTouche(bool oui)
+{
+    PrendreInterruption(oui);
+}
+
 bool OuvrirEcranVirtuel(std::string_view terminal, int colonnes, int lignes)
 {
-    (void)terminal;
-    (void)colonnes;
-    (void)lignes;
-    return false;
+    return console != nullptr && console->OuvrirVirtuel(terminal, colonnes, lignes);
 }
 
 std::string OctetsEcranVirtuel()
 {
-    return {};
+    if (console == nullptr || console->mode != ModeConsole::ECRAN || !EcranEnMemoire()) {
+        return {};
+    }
+    std::cout.flush();
+    console->texte.Vider();
+    return OctetsEcranEnMemoire();
 }
 
 void AfficherPlateau(std::string_view image)
 {
-    // Le plateau va là où est la sortie standard : sur l'écran plein
-    // terminal (ouvert ici au premier plateau), ou en lignes. Un programme
-    // qui a pris std::cout pour lui (un test) le reçoit tel quel.
-    if (console != nullptr && console->mode == ModeConsole::ECRAN_A_VENIR &&
-        std::cout.rdbuf() == &console->sortie) {
-        console->Ouvrir();
-    }
-    if (console != nullptr && console->mode == ModeConsole::ECRAN &&
-        std::cout.rdbuf() == &console->texte) {
-        console->texte.Vider();
+    if (PlateauSurLEcran()) {
         EcranPlateau(image);
     } else if (console != nullptr && std::cout.rdbuf() == &console->sortie) {
         console->sortie.AjouterPlateau(image);

@@ -60,6 +60,9 @@ int main(int argc, char* argv[])
                                     carte.glouto.points, coups, IssueDeLaPartie(carte.glouto)),
                         !livre.empty());
         }
+        // Nos lignes sous le verdict s'écrivent ici, avant que l'écran de fin
+        // d'une partie gagnée ou perdue ne se ferme sur une touche.
+        FermerEcranDeFin(carte);
     }
     // Une sortie standard qui refuse les écritures (fermée, disque plein,
     // lecteur parti) arrête la partie : personne n'a rien vu, ce n'est pas un
