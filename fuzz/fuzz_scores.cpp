@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     const std::string_view octets(reinterpret_cast<const char*>(donnees), taille);
     const std::vector<Score> lus = LireScores(octets);
     for (const Score& s : lus) {
-        EXIGER(s.points > 0 && s.points <= POINTS_MAX);
+        EXIGER(s.points > 0 &&
+               s.points <= (s.campagne ? PointsCampagneMax(s.niveaux) : POINTS_MAX));
+        EXIGER(s.niveaux >= 0 && s.niveaux <= NIVEAUX_CAMPAGNE_MAX &&
+               (s.campagne || s.niveaux == 0));
         EXIGER(s.coups >= 0 && s.coups <= COUPS_MAX);
         EXIGER(s.dateMs >= 0 && s.dateMs <= DATE_MAX_MS && s.numero >= 0);
         EXIGER(!s.joueur.empty() && s.joueur.size() <= JOUEUR_MAX);
