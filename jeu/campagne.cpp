@@ -1,0 +1,106 @@
+#include "jeu/campagne.h"
+
+#include "commande/niveaux.h"
+#include "console/terminal.h"
+#include "jeu/demo.h"
+#include "jeu/graine.h"
+#include "jeu/meilleurs_scores.h"
+#include "jeu/partie.h"
+#include "plateau/carte.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+// Sur l'écran plein terminal, sous le nom du niveau suivant.
+constexpr const char* INVITE_SUIVANT = "Une touche pour le commencer, Q pour finir la campagne";
+
+// Écrit une de nos lignes entre les transcripts des niveaux.
+void EcrireNotreLigne(const std::string& ligne)
+{
+    ChoisirTextes(Textes::NOTRES);
+    std::cout << ligne << std::endl;
+    ChoisirTextes(Textes::DU_JEU);
+}
+
+// Le nom d'un niveau tel que la campagne l'annonce : « Niveau 3 : Les chambres ».
+std::string NomDuNiveauLivre(int numero)
+{
+    const std::string titre = TitreDuNiveau(numero);
+    return "Niveau " + std::to_string(numero) + (titre.empty() ? "" : " : " + titre);
+}
+
+// Sur l'écran plein terminal, le joueur lit le verdict avant le niveau
+// suivant : faux s'il finit là la campagne (Q, Ctrl-D), ou si une touche
+// arrête la démo.
+bool AllerAuSuivant(bool demo)
+{
+    if (!ConsoleEnEcran()) {
+        return true;
+    }
+    if (demo) {
+        return PauseDeDemo();
+    }
+    EcrireNotreLigne(INVITE_SUIVANT);
+    const int touche = AttendreTouche(-1);
+    return touche != -1 && touche != 'q' && touche != 'Q';
+}
+
+} // namespace
+
+int JouerCampagne(FichierScores& partage, const Lancement& lancement, std::uint32_t graine,
+                  bool noter, bool setgid)
+{
+    std::vector<NiveauLivre> niveaux = NiveauxLivres();
+    std::erase_if(niveaux,
+                  [&lancement](const NiveauLivre& n) { return n.numero < lancement.numero; });
+    // Ce qui identifie la campagne dans les tables : les cases de tous ses
+    // niveaux, lues avant de jouer ; partagée, s'ils sont tous installés.
+    std::vector<std::uint64_t> empreintes;
+    const bool lisibles = noter && EmpreintesDesNiveaux(niveaux, false, empreintes);
+    std::vector<std::uint64_t> installees;
+    const bool livree = lisibles && EmpreintesDesNiveaux(niveaux, setgid, installees);
+
+    std::int32_t points = 0;
+    std::int32_t coups = 0;
+    std::int32_t gagnes = 0;
+    Issue issue = Issue::ABANDON;
+    int statut = EXIT_SUCCESS;
+    for (std::size_t rang = 0; rang < niveaux.size(); ++rang) {
+        if (rang > 0) {
+            EcrireNotreLigne(NomDuNiveauLivre(niveaux[rang].numero));
+            if (!AllerAuSuivant(lancement.demo)) {
+                issue = Issue::ABANDON;
+                break;
+            }
+        }
+        std::srand(GraineDuNiveau(graine, rang));
+        Carte carte = ChargerCarte(niveaux[rang].chemin);
+        carte.glouto.points = points;
+        std::int32_t coupsDuNiveau = 0;
+        statut = lancement.demo ? JouerDemo(carte, lancement.vitesse, coupsDuNiveau)
+                                : JouerPartie(carte, coupsDuNiveau);
+        points = carte.glouto.points;
+        coups += coupsDuNiveau;
+        issue = IssueDeLaPartie(carte.glouto);
+        if (issue != Issue::VICTOIRE) {
+            break;
+        }
+        ++gagnes;
+    }
+    if (issue == Issue::VICTOIRE) {
+        EcrireNotreLigne(CAMPAGNE_FINIE);
+    }
+    ChoisirTextes(Textes::NOTRES);
+    if (lisibles && !niveaux.empty()) {
+        Score campagne = PartieFinie(niveaux.front().chemin, EmpreinteCampagne(empreintes), points,
+                                     coups, issue);
+        campagne.campagne = true;
+        campagne.niveaux = gagnes;
+        NoterPartie(partage, campagne, livree);
+    }
+    return statut;
+}
