@@ -1,0 +1,119 @@
+// La campagne et la démo dans un vrai terminal (tmux) : entre deux niveaux,
+// le verdict se lit et une touche commence le suivant (Q finit la campagne),
+// la campagne entre dans sa table, listée par -s, et le dernier écran dit la
+// graine ; une touche arrête la démo, qui n'écrit aucun score. Après chaque
+// partie, le terminal est comme avant (stty -g, écran principal).
+#include "partie_tmux.h"
+#include "processus.h"
+#include "tmux.h"
+#include "transcription.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Le niveau de base gagné, puis la touche qui donne le verdict.
+const std::string GAGNE = "eeesnen";
+const std::string NIVEAU_SUIVANT = "Une touche pour le commencer, Q pour finir la campagne";
+
+class CampagneTerminal : public PartieTmux {
+protected:
+    void SetUp() override
+    {
+        PartieTmux::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        // Une installation à nous : deux niveaux de base (quatre pastilles,
+        // les fantômes emmurés), gagnés par « eeesne ».
+        fs::create_directories(racine_ / "inst" / "niveaux");
+        fs::copy_file(GLOUTO, racine_ / "inst" / "glouto");
+        Plateau deux = PlateauDeBase();
+        deux[5][10] = 'X';
+        EcrireFichier(racine_ / "inst" / "niveaux" / "Niveau1-ANSI.map",
+                      TexteCarte(PlateauDeBase()));
+        EcrireFichier(racine_ / "inst" / "niveaux" / "Niveau2-ANSI.map", TexteCarte(deux));
+        Ouvrir({"HOME=" + (racine_ / "maison").string(),
+                "XDG_STATE_HOME=" + (racine_ / "etat").string()},
+               80, 30);
+    }
+
+    // Lance `commande` sous un bash non interactif qui note son statut et
+    // stty -g juste après lui ; attend son premier écran.
+    void Demarrer(const std::string& commande)
+    {
+        // L'écran de la partie d'avant effacé d'abord : son invite ne compte pas.
+        tmux_->Ligne("clear");
+        ASSERT_TRUE(tmux_->Attendre(
+            [](const std::string& e) { return e.find(INVITE_ECRAN) == std::string::npos; }));
+        tmux_->Ligne("stty -g > avant; bash -c \"" + commande +
+                     "; echo \\$? >statut; stty -g >apres\"");
+        ASSERT_TRUE(tmux_->AttendreTexte(INVITE_ECRAN)) << tmux_->DernierEcran();
+    }
+
+    // Attend la fin du programme, et ce qu'il a laissé sur l'écran principal.
+    std::string Finir(int statut)
+    {
+        EXPECT_TRUE(tmux_->AttendreFinDuProgramme());
+        EXPECT_TRUE(tmux_->Attendre([](const std::string& e) {
+            return e.find("Graine") != std::string::npos;
+        })) << tmux_->DernierEcran();
+        VerifierTerminalRendu(statut);
+        return tmux_->DernierEcran();
+    }
+};
+
+TEST_F(CampagneTerminal, UneToucheEntreDeuxNiveauxPuisLaTable)
+{
+    // Q après le premier niveau gagné : la campagne finit là, un niveau gagné.
+    Demarrer("inst/glouto -c --graine=5");
+    tmux_->Taper(GAGNE);
+    ASSERT_TRUE(tmux_->AttendreTexte(NIVEAU_SUIVANT)) << tmux_->DernierEcran();
+    EXPECT_NE(tmux_->DernierEcran().find("Niveau 2 : Le ch\u00E2teau"), std::string::npos);
+    tmux_->Taper("q");
+    std::string ecran = Finir(0);
+    EXPECT_NE(ecran.find("> 1.   1 niveau       40 points     6 coups"), std::string::npos)
+        << ecran;
+
+    // Une touche commence le niveau 2, le score reporté ; un pas, puis Q.
+    Demarrer("inst/glouto -c --graine=5");
+    tmux_->Taper(GAGNE);
+    ASSERT_TRUE(tmux_->AttendreTexte(NIVEAU_SUIVANT)) << tmux_->DernierEcran();
+    tmux_->Taper("x");
+    ASSERT_TRUE(tmux_->Attendre([](const std::string& e) {
+        return e.find("Vous avez 40 points") != std::string::npos &&
+               e.find(NIVEAU_SUIVANT) == std::string::npos;
+    })) << tmux_->DernierEcran();
+    tmux_->Taper("e");
+    ASSERT_TRUE(tmux_->AttendreTexte("Vous avez 50 points")) << tmux_->DernierEcran();
+    tmux_->Taper("q");
+    ecran = Finir(0);
+    EXPECT_NE(ecran.find("> 1.   1 niveau       50 points     7 coups"), std::string::npos)
+        << ecran;
+    EXPECT_NE(ecran.find("  2.   1 niveau       40 points     6 coups"), std::string::npos)
+        << ecran;
+    EXPECT_NE(ecran.find("Graine 5 : glouto --graine=5 -c\n"), std::string::npos) << ecran;
+
+    // -s : la table de la campagne, nommée par son premier niveau.
+    tmux_->Ligne("clear; inst/glouto -s");
+    ASSERT_TRUE(tmux_->AttendreTexte("Campagne depuis le niveau 1 : Les \u00EElots"))
+        << tmux_->DernierEcran();
+}
+
+TEST_F(CampagneTerminal, UneToucheArreteLaDemoQuiNEnregistreRien)
+{
+    Demarrer(GLOUTO + " --demo --graine=3");
+    tmux_->Taper("x");
+    const std::string ecran = Finir(0);
+    EXPECT_NE(ecran.find(DEFAITE_ECRAN), std::string::npos) << ecran;
+    EXPECT_NE(ecran.find("Graine 3 : glouto --graine=3\n"), std::string::npos) << ecran;
+    EXPECT_EQ(ecran.find("Meilleurs scores"), std::string::npos) << ecran;
+    EXPECT_FALSE(fs::exists(racine_ / "etat" / "glouto")) << "la démo a écrit un score";
+}
+
+} // namespace
