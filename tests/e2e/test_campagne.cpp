@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // La taille d'un plateau dans un transcript : 21 rangées de 78 octets et
 // leurs sauts de ligne.
-constexpr std::size_t OCTETS_PLATEAU = (LARGEUR + 1) * HAUTEUR;
+constexpr std::size_t OCTETS_PLATEAU = std::size_t{LARGEUR + 1} * HAUTEUR;
 const std::string SCORE = "Vous avez ";
 
 // Le niveau de la salle : les fantômes courent dans une petite salle fermée
@@ -93,7 +93,8 @@ std::string Touches(const std::string& transcript)
         for (const Pas p : {Pas{'E', 1, 0}, Pas{'N', 0, -1}, Pas{'O', -1, 0}, Pas{'S', 0, 1}}) {
             const int x = (ax + p.dx + LARGEUR) % LARGEUR;
             const int y = (ay + p.dy + HAUTEUR) % HAUTEUR;
-            const char voisine = avant[static_cast<std::size_t>(y * (LARGEUR + 1) + x)];
+            const char voisine =
+                avant[static_cast<std::size_t>(y) * (LARGEUR + 1) + static_cast<std::size_t>(x)];
             const bool mur =
                 voisine != ' ' && voisine != '.' && voisine != '\x01' && voisine != '\x02';
             if ((x == bx && y == by) || (lettre == '?' && a == b && mur)) {
@@ -151,7 +152,7 @@ TEST_F(Graines, MemePartieDUneExecutionEtDUneConstructionALAutre)
     EXPECT_TRUE(r.sortie.ends_with(MENU + INVITE + DEFAITE));
     EXPECT_EQ(r.sortie.find("Graine"), std::string::npos);
     EXPECT_EQ(Empreinte(r.sortie), 0xb0ab2bf95e8c44d3ULL) << "dernier plateau :\n"
-                                           << Montrer(Plateaux(r.sortie).back());
+                                                          << Montrer(Plateaux(r.sortie).back());
     EXPECT_TRUE(MemesOctets(r.sortie, Lancer(touches, {}, {"--graine=1734012345"}).sortie));
     EXPECT_NE(r.sortie, Lancer(touches, {}, {"--graine=1734012346"}).sortie);
 }
@@ -175,7 +176,10 @@ TEST_F(Demo, RejoueeCommeUnePartieTapee)
         EXPECT_TRUE(MemesOctets(tapee.sortie, demo.sortie));
         EXPECT_EQ(tapee.statut, 0);
         const std::string verdict = std::string(graine) == "--graine=1" ? VICTOIRE : DEFAITE;
-        EXPECT_TRUE(demo.sortie.ends_with(MENU + INVITE + verdict));
+        std::string fin = MENU;
+        fin += INVITE;
+        fin += verdict;
+        EXPECT_TRUE(demo.sortie.ends_with(fin));
     }
 }
 
