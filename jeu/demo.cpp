@@ -32,11 +32,6 @@ protected:
         if (fini_) {
             return traits_type::eof();
         }
-        // L'écran est ouvert au premier plateau, qui précède la première lecture.
-        if (delaiMs_ >= 0 && !bandeau_) {
-            AfficherBandeau(BANDEAU_DEMO);
-            bandeau_ = true;
-        }
         if (carte_.glouto.points != pointsVus_) {
             pointsVus_ = carte_.glouto.points;
             sansPastille_ = 0;
@@ -72,7 +67,6 @@ private:
     Pilote pilote_;
     std::int32_t pointsVus_ = 0;
     std::int32_t sansPastille_ = 0;
-    bool bandeau_ = false;
     bool arretee_ = false;
     bool fini_ = false;
     char lettre_ = 0;
@@ -92,11 +86,25 @@ private:
     std::streambuf* avant_;
 };
 
+// Sur l'écran plein terminal, le bandeau de la démo, et Ctrl-C pris comme
+// une touche qui l'arrête : jusqu'à la fin du programme, pour qu'un Ctrl-C
+// arrivé après la dernière lettre ne tue pas la fin de la démo (verdict,
+// écran rendu, statut 0). Vers un fichier ou un tube, la démo ne lit rien :
+// Ctrl-C l'arrête comme tout programme.
+void PreparerEcranDeDemo()
+{
+    AfficherBandeau(BANDEAU_DEMO);
+    InterruptionCommeTouche(true);
+}
+
 } // namespace
 
 int JouerDemo(Carte& carte, int vitesse, std::int32_t& coups, bool* arretee)
 {
     const bool enEcran = ConsoleEnEcran();
+    if (enEcran) {
+        PreparerEcranDeDemo();
+    }
     ClavierDuPilote clavier(carte, enEcran ? 1000 / std::max(vitesse, 1) : -1);
     int statut = 0;
     {
@@ -117,7 +125,7 @@ bool PauseDeDemo()
     if (!ConsoleEnEcran()) {
         return true;
     }
-    AfficherBandeau(BANDEAU_DEMO);
+    PreparerEcranDeDemo();
     const bool continuer = AttendreTouche(PAUSE_DEMO_MS) == AUCUNE_TOUCHE;
     AfficherBandeau("");
     return continuer;

@@ -105,15 +105,27 @@ TEST_F(CampagneTerminal, UneToucheEntreDeuxNiveauxPuisLaTable)
         << tmux_->DernierEcran();
 }
 
-TEST_F(CampagneTerminal, UneToucheArreteLaDemoQuiNEnregistreRien)
+// La démo joue seule (un coup par seconde : le niveau du couloir ne finit
+// pas avant la touche), le bandeau le dit ; une touche, ou Ctrl-C, l'arrête
+// sur la fin de l'entrée : verdict, graine, statut 0, terminal rendu, aucun
+// score écrit.
+TEST_F(CampagneTerminal, UneToucheOuCtrlCArreteLaDemoQuiNEnregistreRien)
 {
-    Demarrer(GLOUTO + " --demo --graine=3");
-    tmux_->Taper("x");
-    const std::string ecran = Finir(0);
-    EXPECT_NE(ecran.find(DEFAITE_ECRAN), std::string::npos) << ecran;
-    EXPECT_NE(ecran.find("Graine 3 : glouto --graine=3\n"), std::string::npos) << ecran;
-    EXPECT_EQ(ecran.find("Meilleurs scores"), std::string::npos) << ecran;
-    EXPECT_FALSE(fs::exists(racine_ / "etat" / "glouto")) << "la démo a écrit un score";
+    for (const char* arret : {"x", "C-c"}) {
+        SCOPED_TRACE(arret);
+        Demarrer(GLOUTO + " --demo --graine=3 --vitesse=1");
+        ASSERT_TRUE(tmux_->Attendre([](const std::string& e) {
+            return e.find("D\u00E9mo : une touche l'arr\u00EAte") != std::string::npos &&
+                   e.find("Vous avez 10 points") != std::string::npos;
+        })) << tmux_->DernierEcran();
+        tmux_->Touches({arret});
+        const std::string ecran = Finir(0);
+        EXPECT_NE(ecran.find(DEFAITE_ECRAN), std::string::npos) << ecran;
+        EXPECT_NE(ecran.find("Graine 3 : glouto --graine=3\n"), std::string::npos) << ecran;
+        EXPECT_EQ(ecran.find("D\u00E9mo"), std::string::npos) << ecran;
+        EXPECT_EQ(ecran.find("Meilleurs scores"), std::string::npos) << ecran;
+        EXPECT_FALSE(fs::exists(racine_ / "etat" / "glouto")) << "la démo a écrit un score";
+    }
 }
 
 } // namespace
