@@ -99,10 +99,19 @@ TEST_F(CampagneTerminal, UneToucheEntreDeuxNiveauxPuisLaTable)
         << ecran;
     EXPECT_NE(ecran.find("Graine 5 : glouto --graine=5 -c\n"), std::string::npos) << ecran;
 
+    // La démo joue la campagne (ses deux niveaux, sa pause entre eux) et ne
+    // l'enregistre pas.
+    Demarrer("inst/glouto --demo -c --vitesse=50 --graine=4");
+    ecran = Finir(0);
+    EXPECT_NE(ecran.find("Campagne finie\nGraine 4 : glouto --graine=4 -c\n"), std::string::npos)
+        << ecran;
+    EXPECT_NE(ecran.find("Vous avez 80 points"), std::string::npos) << ecran;
+
     // -s : la table de la campagne, nommée par son premier niveau.
     tmux_->Ligne("clear; inst/glouto -s");
     ASSERT_TRUE(tmux_->AttendreTexte("Campagne depuis le niveau 1 : Les \u00EElots"))
         << tmux_->DernierEcran();
+    EXPECT_EQ(tmux_->DernierEcran().find("  3. "), std::string::npos) << tmux_->DernierEcran();
 }
 
 // La démo joue seule (un coup par seconde : le niveau du couloir ne finit
