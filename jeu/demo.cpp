@@ -29,7 +29,9 @@ protected:
         if (gptr() < egptr()) {
             return traits_type::to_int_type(*gptr());
         }
-        if (fini_) {
+        // Une sortie qui refuse d'écrire (le vidage du score l'a dit) arrête
+        // la partie, comme elle arrête la lecture du clavier.
+        if (fini_ || !std::cout) {
             return traits_type::eof();
         }
         if (carte_.glouto.points != pointsVus_) {
