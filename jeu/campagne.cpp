@@ -76,6 +76,10 @@ int JouerCampagne(FichierScores& partage, const Lancement& lancement, std::uint3
                 issue = Issue::ABANDON;
                 break;
             }
+            // Le verdict d'avant a pu venir de la fin de l'entrée : sur un
+            // terminal, Ctrl-D n'était qu'une touche, la suite se lit ; d'un
+            // fichier ou d'un tube, la lecture retrouvera la fin aussitôt.
+            std::cin.clear();
         }
         std::srand(GraineDuNiveau(graine, rang));
         Carte carte = ChargerCarte(niveaux[rang].chemin);

@@ -80,9 +80,13 @@ TEST_F(CampagneTerminal, UneToucheEntreDeuxNiveauxPuisLaTable)
     EXPECT_NE(ecran.find("> 1.   1 niveau       40 points     6 coups"), std::string::npos)
         << ecran;
 
-    // Une touche commence le niveau 2, le score reporté ; un pas, puis Q.
+    // Le verdict sur Ctrl-D, puis une touche commence le niveau 2, qui se
+    // joue (la fin de l'entrée n'était qu'une touche), le score reporté ; un
+    // pas, puis Q.
     Demarrer("inst/glouto -c --graine=5");
-    tmux_->Taper(GAGNE);
+    tmux_->Taper("eeesne");
+    ASSERT_TRUE(tmux_->AttendreTexte("Vous avez 40 points")) << tmux_->DernierEcran();
+    tmux_->Touches({"C-d"});
     ASSERT_TRUE(tmux_->AttendreTexte(NIVEAU_SUIVANT)) << tmux_->DernierEcran();
     tmux_->Taper("x");
     ASSERT_TRUE(tmux_->Attendre([](const std::string& e) {
