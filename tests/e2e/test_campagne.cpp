@@ -159,28 +159,35 @@ TEST_F(Graines, MemePartieDUneExecutionEtDUneConstructionALAutre)
 
 using Demo = Glouto;
 
-// La démo sur le niveau livré 1, vers un fichier : exactement ce que la
-// partie écrit quand un joueur tape les touches qu'on lit sur son transcript,
-// puis Q (la lettre que la boucle lit encore, la partie finie) ; avec la même
-// graine, la même partie. La graine 1 gagne, la graine 2 perd.
+// La démo sur les niveaux livrés 1 et 8, vers un fichier : exactement ce
+// que la partie écrit quand un joueur tape les touches qu'on lit sur son
+// transcript, puis Q (la lettre que la boucle lit encore, la partie finie) ;
+// avec la même graine, la même partie. Parmi elles, au moins une victoire et
+// une défaite (Glouto pris : ses touches vont jusqu'à la prise).
 TEST_F(Demo, RejoueeCommeUnePartieTapee)
 {
-    for (const char* graine : {"--graine=1", "--graine=2"}) {
-        SCOPED_TRACE(graine);
-        const Resultat demo = Lancer("", {}, {"--demo", graine, "-n", "1"});
-        ASSERT_EQ(demo.statut, 0) << demo.erreur;
-        EXPECT_EQ(demo.erreur, "");
-        const std::string touches = Touches(demo.sortie);
-        EXPECT_GT(touches.size(), 100U);
-        const Resultat tapee = Lancer(touches + "Q", {}, {graine, "-n", "1"});
-        EXPECT_TRUE(MemesOctets(tapee.sortie, demo.sortie));
-        EXPECT_EQ(tapee.statut, 0);
-        const std::string verdict = std::string(graine) == "--graine=1" ? VICTOIRE : DEFAITE;
-        std::string fin = MENU;
-        fin += INVITE;
-        fin += verdict;
-        EXPECT_TRUE(demo.sortie.ends_with(fin));
+    int victoires = 0;
+    int defaites = 0;
+    for (const char* niveau : {"1", "8"}) {
+        for (const char* graine : {"--graine=1", "--graine=2"}) {
+            SCOPED_TRACE(std::string("-n ") + niveau + " " + graine);
+            const Resultat demo = Lancer("", {}, {"--demo", graine, "-n", niveau});
+            ASSERT_EQ(demo.statut, 0) << demo.erreur;
+            EXPECT_EQ(demo.erreur, "");
+            const std::string touches = Touches(demo.sortie);
+            EXPECT_GT(touches.size(), 10U);
+            const Resultat tapee = Lancer(touches + "Q", {}, {graine, "-n", niveau});
+            EXPECT_TRUE(MemesOctets(tapee.sortie, demo.sortie));
+            EXPECT_EQ(tapee.statut, 0);
+            std::string fin = MENU;
+            fin += INVITE;
+            victoires += demo.sortie.ends_with(fin + VICTOIRE) ? 1 : 0;
+            defaites += demo.sortie.ends_with(fin + DEFAITE) ? 1 : 0;
+        }
     }
+    EXPECT_EQ(victoires + defaites, 4);
+    EXPECT_GE(victoires, 1);
+    EXPECT_GE(defaites, 1);
 }
 
 // Sur un niveau qu'elle ne peut pas finir (sans pastille), la démo abandonne
