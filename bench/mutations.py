@@ -11,7 +11,7 @@ sinon ; un mutant qui ne compile pas n'est pas compté.
 
     python3 bench/mutations.py --construction build-mutation --nombre 60
     python3 bench/mutations.py --liste                  # les mutants possibles
-    python3 bench/mutations.py --mutant console/secours.cpp:118:1:suppression
+    python3 bench/mutations.py --mutant console/secours.cpp:122:1:suppression
 
 Le répertoire de construction est configuré s'il n'existe pas (Ninja). Le
 tirage est fixé par --graine : deux mesures du même code tirent les mêmes

@@ -54,9 +54,13 @@ struct Etat {
     std::array<cchar_t, 256> cases{}; // l'allure de chaque octet posé sur le plateau
     std::string image;                // le dernier plateau reçu
     std::string pose;                 // le plateau tel qu'il est posé ; vide : tout à reposer
-    std::string texte;                // le texte écrit depuis le dernier plateau
-    std::size_t derniereTouche = 0;   // où en était ce texte à la dernière touche lue
-    std::size_t vu = 0;               // où il en était au dernier envoi à l'écran
+    TexteDuTour texte;                // le texte écrit depuis le dernier plateau
+    Repetition repetition;            // la phrase que le jeu répète à chaque refus
+    // L'écran de fin : le plateau montré autour de la rangée de Glouto, le
+    // texte de la fin en entier, l'invite qui le ferme.
+    bool fin = false;
+    std::size_t rangeeFin = 0;
+    std::string invite;
     bool texteAJour = false;
     bool tropPetit = false;
     bool aReprendre = false;   // relancé (SIGCONT) : modes et écran à refaire au premier plan
@@ -220,47 +224,92 @@ void PoserOctets(std::string_view octets)
 }
 
 // Le bandeau a sa propre ligne, la dernière, quand le terminal a une ligne de
-// plus que le plateau et son texte ; sinon il se pose à droite de la première
-// ligne du texte (le score).
+// plus que le plateau et son texte, et toujours sur l'écran de fin ; sinon il
+// se pose à droite du score.
 bool BandeauSeul()
 {
-    return !etat.bandeau.empty() && LINES > LIGNES_MIN;
+    return !etat.bandeau.empty() && (LINES > LIGNES_MIN || etat.fin);
 }
 
-// Pose le bandeau, en vidéo inverse.
-void PoserBandeau()
+// Les colonnes que prend le bandeau à droite du score (lui et un blanc de
+// chaque côté), au plus la moitié de la ligne.
+std::size_t LargeurBandeau()
+{
+    return std::min(etat.bandeau.size() + 2, static_cast<std::size_t>(COLS) / 2);
+}
+
+// Pose le bandeau en vidéo inverse : sur toute la dernière ligne, ou au bout
+// de la ligne `ligne` (celle du score).
+void PoserBandeau(int ligne)
 {
     const auto largeur = static_cast<std::size_t>(COLS);
     std::string texte = " " + etat.bandeau + " ";
     const bool seul = BandeauSeul();
-    if (seul) {
-        texte.resize(std::max(largeur, texte.size()), ' ');
-    }
-    texte.resize(std::min(texte.size(), seul ? largeur : largeur / 2));
+    texte.resize(seul ? largeur : LargeurBandeau(), ' ');
     wattr_on(stdscr, A_REVERSE, nullptr);
-    wmove(stdscr, seul ? LINES - 1 : HAUTEUR, static_cast<int>(largeur - texte.size()));
+    wmove(stdscr, seul ? LINES - 1 : ligne, static_cast<int>(largeur - texte.size()));
     PoserOctets(texte);
     wattr_off(stdscr, A_REVERSE, nullptr);
 }
 
-// Pose les dernières lignes du texte sous le plateau, et le curseur à sa fin.
-void PoserTexte()
+// Pose des lignes de texte à partir de la rangée `premiere`, chacune effacée
+// jusqu'au bout, puis efface les suivantes jusqu'à `fin` (exclue).
+void PoserLignes(const std::vector<std::string>& lignes, int premiere, int fin)
 {
-    const auto hauteur = static_cast<std::size_t>(LINES - HAUTEUR - (BandeauSeul() ? 1 : 0));
-    const auto largeur = static_cast<std::size_t>(COLS);
-    const std::vector<std::string_view> lignes = DernieresLignes(etat.texte, largeur, hauteur);
-    for (std::size_t r = 0; r < hauteur; ++r) {
-        wmove(stdscr, static_cast<int>(HAUTEUR + r), 0);
+    for (int r = premiere; r < fin; ++r) {
+        wmove(stdscr, r, 0);
         wclrtoeol(stdscr);
-        if (r < lignes.size()) {
-            PoserOctets(lignes[r]);
+        const auto i = static_cast<std::size_t>(r - premiere);
+        if (i < lignes.size()) {
+            PoserOctets(lignes[i]);
         }
     }
+}
+
+// Pose le texte du tour sous le plateau (voir DisposerTexte), et le curseur.
+void PoserTexte()
+{
+    const bool seul = BandeauSeul();
+    const auto hauteur = static_cast<std::size_t>(LINES - HAUTEUR - (seul ? 1 : 0));
+    const std::size_t reserve = etat.bandeau.empty() || seul ? 0 : LargeurBandeau();
+    const Disposition d = DisposerTexte(etat.texte, etat.repetition, static_cast<std::size_t>(COLS),
+                                        hauteur, reserve);
+    PoserLignes(d.lignes, HAUTEUR, HAUTEUR + static_cast<int>(hauteur));
     if (!etat.bandeau.empty()) {
-        PoserBandeau();
+        PoserBandeau(HAUTEUR + static_cast<int>(d.ligneDuScore));
     }
-    etat.curseurLigne = static_cast<int>(HAUTEUR + lignes.size() - 1);
-    etat.curseurColonne = static_cast<int>(lignes.back().size());
+    etat.curseurLigne = HAUTEUR + static_cast<int>(d.curseurLigne);
+    etat.curseurColonne = static_cast<int>(d.curseurColonne);
+    wmove(stdscr, etat.curseurLigne, etat.curseurColonne);
+    etat.texteAJour = true;
+}
+
+// Pose tout l'écran de fin (voir DisposerFin) : les rangées du plateau autour
+// de Glouto, le texte de la fin, l'invite et le curseur après elle.
+void PoserFin()
+{
+    const bool seul = BandeauSeul();
+    const auto hauteur = static_cast<std::size_t>(LINES - (seul ? 1 : 0));
+    const DispositionFin d =
+        DisposerFin(etat.texte.octets, etat.invite, static_cast<std::size_t>(COLS), hauteur,
+                    HAUTEUR, std::min<std::size_t>(etat.rangeeFin, HAUTEUR - 1));
+    for (std::size_t y = 0; y < d.rangees && !etat.image.empty(); ++y) {
+        for (std::size_t x = 0; x < LARGEUR; ++x) {
+            const auto octet =
+                static_cast<unsigned char>(etat.image[(d.premiereRangee + y) * LIGNE_IMAGE + x]);
+            mvwadd_wch(stdscr, static_cast<int>(y), static_cast<int>(x), &etat.cases[octet]);
+        }
+        wclrtoeol(stdscr);
+    }
+    const auto debut = static_cast<int>(d.rangees);
+    PoserLignes(d.lignes, debut, static_cast<int>(hauteur));
+    if (seul) {
+        PoserBandeau(LINES - 1);
+    }
+    // Le plateau n'est plus à sa place : le prochain sera posé en entier.
+    etat.pose.clear();
+    etat.curseurLigne = debut + static_cast<int>(d.curseurLigne);
+    etat.curseurColonne = static_cast<int>(d.curseurColonne);
     wmove(stdscr, etat.curseurLigne, etat.curseurColonne);
     etat.texteAJour = true;
 }
@@ -418,10 +467,14 @@ void AttendreSonTour()
 void Envoyer()
 {
     if (!etat.tropPetit && !etat.texteAJour) {
-        PoserTexte();
+        if (etat.fin) {
+            PoserFin();
+        } else {
+            PoserTexte();
+        }
     }
     if (!etat.tropPetit) {
-        etat.vu = etat.texte.size();
+        etat.texte.vu = RepereFinal(etat.texte);
     }
     wnoutrefresh(stdscr);
     doupdate();
@@ -477,7 +530,7 @@ int LireTouche(int delaiMs)
         if (etat.interrompu) {
             // Ctrl-C pris comme la fin de l'entrée (InterruptionCommeTouche).
             etat.interrompu = false;
-            etat.derniereTouche = etat.texte.size();
+            etat.texte.touche = RepereFinal(etat.texte);
             return TOUCHE_FIN;
         }
         // Les touches déjà reçues se jouent d'abord, sans rien dessiner.
@@ -509,7 +562,7 @@ int LireTouche(int delaiMs)
                     touche.octet != 'Q') {
                     continue;
                 }
-                etat.derniereTouche = etat.texte.size();
+                etat.texte.touche = RepereFinal(etat.texte);
                 return touche.octet;
             }
         }
@@ -635,10 +688,14 @@ void EcranPlateau(std::string_view image)
     // montré (une ligne d'erreur) n'a pas encore été vu : il reste au-dessus
     // du score du nouveau tour. Les touches peuvent venir d'ailleurs que du
     // clavier (une démo) : ce qui a été montré a été vu.
-    etat.texte.erase(0, std::min(std::max(etat.derniereTouche, etat.vu), etat.texte.size()));
-    etat.derniereTouche = 0;
-    etat.vu = 0;
+    CommencerTour(etat.texte);
     etat.texteAJour = false;
+    if (etat.fin) {
+        // Après un écran de fin (la partie suivante), tout est à refaire.
+        etat.fin = false;
+        etat.invite.clear();
+        werase(stdscr);
+    }
     if (!etat.tropPetit) {
         PoserPlateau();
     }
@@ -646,20 +703,11 @@ void EcranPlateau(std::string_view image)
 
 void EcranTexte(std::string_view octets)
 {
-    etat.texte.append(octets);
-    if (etat.texte.size() > TEXTE_MAX) {
+    AjouterTexte(etat.texte, octets, etat.repetition);
+    if (etat.texte.octets.size() > TEXTE_MAX) {
         // Ne reste que ce qui peut encore se voir et le score : les lignes
         // coupées partent entières, le reste se coupe donc comme avant.
-        const Coupe coupe =
-            CoupeDuTexte(etat.texte, static_cast<std::size_t>(COLS), LIGNES_GARDEES);
-        etat.texte.erase(coupe.debut, coupe.fin - coupe.debut);
-        for (std::size_t* position : {&etat.derniereTouche, &etat.vu}) {
-            if (*position >= coupe.fin) {
-                *position -= coupe.fin - coupe.debut;
-            } else {
-                *position = std::min(*position, coupe.debut);
-            }
-        }
+        RaccourcirTexte(etat.texte, static_cast<std::size_t>(COLS), LIGNES_GARDEES);
     }
     etat.texteAJour = false;
 }
@@ -694,24 +742,35 @@ std::string FermerEcran()
     // Sans écran alternatif, le dernier écran du jeu reste là où il est : il
     // est mis à jour de ce que la dernière touche a joué, et seul ce qui la
     // suit (le verdict) s'écrit dessous.
+    // L'écran de fin, lui, ne montre pas tout le plateau ni le dernier écran
+    // tel qu'il sera : sans écran alternatif, il est effacé, puis le dernier
+    // écran s'écrit en entier.
     const bool auJeu = PlanDuTerminal(STDOUT_FILENO) == Plan::PREMIER;
-    const bool resteAffiche = !etat.alternatif && !etat.tropPetit && auJeu;
+    const bool resteAffiche = !etat.alternatif && !etat.tropPetit && auJeu && !etat.fin;
+    const bool effacer = !etat.alternatif && !etat.tropPetit && auJeu && etat.fin;
+    // La suite de refus qui finit le texte s'y écrit en une phrase.
+    EcrireRepetitions(etat.texte, etat.repetition);
+    const std::string& texte = etat.texte.octets;
+    const std::size_t derniereTouche = std::min(etat.texte.touche.position, texte.size());
     std::string retour;
     if (resteAffiche) {
         // Le bandeau n'entre pas dans le dernier écran.
         etat.bandeau.clear();
-        const std::string apres = TexteApresTouche(etat.texte, etat.derniereTouche);
-        etat.texte.resize(std::min(etat.derniereTouche, etat.texte.size()));
+        retour = TexteApresTouche(texte, derniereTouche);
+        etat.texte.octets.resize(derniereTouche);
         etat.texteAJour = false;
         Envoyer();
-        retour = apres;
     }
     DesarmerSecours();
     RendreTerminal();
+    const auto ecrire = [](int c) { return std::putchar(c); };
     if (resteAffiche) {
         // endwin laisse le curseur en bas à gauche : il revient à la fin du texte.
-        tputs(tiparm(tigetstr("cup"), etat.curseurLigne, etat.curseurColonne), 1,
-              [](int c) { return std::putchar(c); });
+        tputs(tiparm(tigetstr("cup"), etat.curseurLigne, etat.curseurColonne), 1, ecrire);
+        std::fflush(stdout);
+    }
+    if (effacer) {
+        tputs(tigetstr("clear"), 1, ecrire);
         std::fflush(stdout);
     }
     delscreen(etat.ecran);
@@ -733,7 +792,7 @@ std::string FermerEcran()
     if (resteAffiche) {
         return retour;
     }
-    return TexteEcranFinal(etat.image, etat.texte, etat.derniereTouche, largeur, hauteur);
+    return TexteEcranFinal(etat.image, texte, derniereTouche, largeur, hauteur);
 }
 
 void EcranBandeau(std::string_view texte)
@@ -742,6 +801,29 @@ void EcranBandeau(std::string_view texte)
         etat.bandeau.assign(texte);
         etat.texteAJour = false;
     }
+}
+
+void EcranPhraseRepetee(std::string_view avant, std::string_view apres, std::string_view fin)
+{
+    // Le signe du compte : l'écran n'est peut-être pas encore ouvert, le jeu de
+    // caractères du terminal est déjà celui qu'il prendra.
+    const bool fois = JeuDuTerminal().caracteres[0xD7] == L'\u00D7';
+    etat.repetition = FaireRepetition(avant, apres, fin, fois ? '\xD7' : 'x');
+}
+
+void EcranPlateauDeFin(std::string_view image, int rangee)
+{
+    EcranPlateau(image);
+    etat.fin = true;
+    etat.rangeeFin = static_cast<std::size_t>(std::max(rangee, 0));
+    etat.invite.clear();
+    etat.texteAJour = false;
+}
+
+void EcranInviteDeFin(std::string_view texte)
+{
+    etat.invite.assign(texte);
+    etat.texteAJour = false;
 }
 
 bool EcranEnMemoire()
@@ -793,9 +875,9 @@ bool OuvrirEcranEnMemoire(const std::string& terminal, int colonnes, int lignes)
     etat.entreeVirtuelle = entree;
     etat.alternatif = Valide(tigetstr("smcup"));
     etat.image.clear();
-    etat.texte.clear();
-    etat.derniereTouche = 0;
-    etat.vu = 0;
+    etat.texte = {};
+    etat.fin = false;
+    etat.invite.clear();
     PreparerCases(CouleursVoulues());
     ToutReposer();
     return true;

@@ -1,5 +1,6 @@
 // L'écran plein terminal, tenu par curses (ncursesw) : le plateau sur les
-// rangées 0 à 20, le texte du jeu dessous, le curseur après l'invite. Le jeu
+// rangées 0 à 20, le texte du jeu dessous (disposé comme le dit
+// console/zone_texte.h), le curseur après l'invite. Le jeu
 // donne ce que montre chaque case et le texte qu'il écrit ; l'écran décide de
 // ce qu'il faut envoyer au terminal, seulement ce qui a changé, d'une seule
 // écriture, quand le jeu attend une touche.
@@ -26,6 +27,16 @@ void EcranPlateau(std::string_view image);
 
 // Ajoute du texte sous le plateau.
 void EcranTexte(std::string_view octets);
+
+// La phrase que le jeu répète à chaque refus (voir PhraseRepetee).
+void EcranPhraseRepetee(std::string_view avant, std::string_view apres, std::string_view fin);
+
+// Le plateau de l'écran de fin (voir AfficherPlateauDeFin) : `rangee` reste en
+// vue ; le texte écrit ensuite s'y montre en entier.
+void EcranPlateauDeFin(std::string_view image, int rangee);
+
+// L'invite qui ferme l'écran de fin (voir AfficherInviteDeFin).
+void EcranInviteDeFin(std::string_view texte);
 
 // Envoie ce qui a changé à l'écran, puis attend une touche : rend l'octet
 // qu'elle donne au jeu, ou -1 quand l'entrée est finie (Ctrl-D, terminal

@@ -5,6 +5,7 @@
 #include "console/ligne.h"
 #include "console/signaux.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -34,6 +35,23 @@ protected:
             pbump(1);
         }
         return traits_type::not_eof(c);
+    }
+
+    // Un texte écrit d'un bloc (une phrase du jeu) arrive à l'écran d'un
+    // bloc : ce qui attend part d'abord s'il ne tient pas derrière.
+    std::streamsize xsputn(const char_type* s, std::streamsize n) override
+    {
+        const auto taille = static_cast<std::size_t>(n);
+        if (taille > static_cast<std::size_t>(epptr() - pptr())) {
+            Vider();
+        }
+        if (taille > sizeof zone_) {
+            EcranTexte({s, taille});
+            return n;
+        }
+        std::memcpy(pptr(), s, taille);
+        pbump(static_cast<int>(n));
+        return n;
     }
 
     int sync() override
@@ -202,6 +220,24 @@ struct Console {
 
 Console* console = nullptr;
 
+// Le plateau va là où est la sortie standard : sur l'écran plein terminal
+// (ouvert ici au premier plateau), ou en lignes. Un programme qui a pris
+// std::cout pour lui (un test) le reçoit tel quel. Vrai quand il va à
+// l'écran, le texte écrit avant lui déjà passé.
+bool PlateauSurLEcran()
+{
+    if (console != nullptr && console->mode == ModeConsole::ECRAN_A_VENIR &&
+        std::cout.rdbuf() == &console->sortie) {
+        console->Ouvrir();
+    }
+    if (console != nullptr && console->mode == ModeConsole::ECRAN &&
+        std::cout.rdbuf() == &console->texte) {
+        console->texte.Vider();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void InstallerConsole()
@@ -262,6 +298,32 @@ void AfficherBandeau(std::string_view texte)
     }
 }
 
+void PhraseRepetee(std::string_view avantCompte, std::string_view apresCompte, std::string_view fin)
+{
+    if (ConsoleEnEcran()) {
+        EcranPhraseRepetee(avantCompte, apresCompte, fin);
+    }
+}
+
+void AfficherPlateauDeFin(std::string_view image, int rangee)
+{
+    // Comme AfficherPlateau ; seul l'écran plein terminal a un écran de fin.
+    if (PlateauSurLEcran()) {
+        EcranPlateauDeFin(image, rangee);
+    } else {
+        AfficherPlateau(image);
+    }
+}
+
+void AfficherInviteDeFin(std::string_view texte)
+{
+    if (console != nullptr && console->mode == ModeConsole::ECRAN) {
+        std::cout.flush();
+        console->texte.Vider();
+        EcranInviteDeFin(texte);
+    }
+}
+
 void InterruptionCommeTouche(bool oui)
 {
     PrendreInterruption(oui);
@@ -284,16 +346,7 @@ std::string OctetsEcranVirtuel()
 
 void AfficherPlateau(std::string_view image)
 {
-    // Le plateau va là où est la sortie standard : sur l'écran plein
-    // terminal (ouvert ici au premier plateau), ou en lignes. Un programme
-    // qui a pris std::cout pour lui (un test) le reçoit tel quel.
-    if (console != nullptr && console->mode == ModeConsole::ECRAN_A_VENIR &&
-        std::cout.rdbuf() == &console->sortie) {
-        console->Ouvrir();
-    }
-    if (console != nullptr && console->mode == ModeConsole::ECRAN &&
-        std::cout.rdbuf() == &console->texte) {
-        console->texte.Vider();
+    if (PlateauSurLEcran()) {
         EcranPlateau(image);
     } else if (console != nullptr && std::cout.rdbuf() == &console->sortie) {
         console->sortie.AjouterPlateau(image);

@@ -113,6 +113,29 @@ bool OuvrirEcranVirtuel(std::string_view terminal, int colonnes, int lignes);
 // virtuel.
 std::string OctetsEcranVirtuel();
 
+// La phrase que le jeu répète à chaque choix refusé, écrite d'un bloc
+// (avantCompte + apresCompte + fin : « Choix illégal » « , recommencez » « : »,
+// en Windows-1252). Sur l'écran plein terminal, une suite de refus ne
+// s'écrit pas à la suite de l'invite : elle se montre en un seul avis,
+// avantCompte + « (×3) » + apresCompte, sur sa ligne ou à droite du score
+// (console/zone_texte.h) ; le dernier écran la garde en une phrase avec son
+// compte. En mode ligne, rien ne change : chaque refus s'écrit.
+void PhraseRepetee(std::string_view avantCompte, std::string_view apresCompte,
+                   std::string_view fin);
+
+// L'écran de fin d'une partie gagnée ou perdue, sur l'écran plein terminal :
+// `image` (comme pour AfficherPlateau) est le plateau tel qu'il est à la fin ;
+// le texte écrit ensuite (le score, le verdict, nos lignes) s'y montre en
+// entier sous lui, le plateau ne gardant s'il le faut que les rangées autour
+// de `rangee` (celle de Glouto). Ailleurs, comme AfficherPlateau.
+void AfficherPlateauDeFin(std::string_view image, int rangee);
+
+// L'invite qui ferme l'écran de fin (« Une touche pour quitter », en
+// Windows-1252), sa dernière ligne, le curseur après elle ; la touche se lit
+// ensuite sur std::cin. Elle n'entre pas dans le dernier écran réécrit à la
+// fin. Sans écran de fin, rien.
+void AfficherInviteDeFin(std::string_view texte);
+
 // La partie est finie : l'écran plein terminal rend le terminal comme il
 // était et y réécrit son dernier écran (plateau, texte, verdict) ; tout ce qui
 // attend part vers le système. Faux si la sortie standard a refusé une

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Sur l'écran plein terminal, sous le nom du niveau suivant.
-constexpr const char* INVITE_SUIVANT = "Une touche pour le commencer, Q pour finir la campagne";
+// Sur l'écran plein terminal, l'invite de l'écran de fin d'un niveau gagné,
+// sous le nom du suivant.
+constexpr const char* INVITE_SUIVANT = "Une touche pour le commencer";
 
 // Écrit une de nos lignes entre les transcripts des niveaux.
 void EcrireNotreLigne(const std::string& ligne)
@@ -33,20 +34,23 @@ std::string NomDuNiveauLivre(int numero)
     return "Niveau " + std::to_string(numero) + (titre.empty() ? "" : " : " + titre);
 }
 
-// Sur l'écran plein terminal, le joueur lit le verdict avant le niveau
-// suivant : faux s'il finit là la campagne (Q, Ctrl-D), ou si une touche
-// arrête la démo.
-bool AllerAuSuivant(bool demo)
+// Sur l'écran plein terminal, le niveau gagné reste sur son écran de fin le
+// temps de lire le verdict : une touche, quelle qu'elle soit (Ctrl-D aussi),
+// commence le suivant ; c'est celle que la partie lit avant son verdict hors
+// de l'écran, si bien qu'une campagne prend partout les mêmes touches. La
+// démo, elle, attend deux secondes : faux si une touche l'arrête là.
+bool AllerAuSuivant(const Carte& gagnee, bool demo)
 {
-    if (!ConsoleEnEcran()) {
+    if (!SurEcranDeFin(gagnee)) {
         return true;
     }
     if (demo) {
         return PauseDeDemo();
     }
-    EcrireNotreLigne(INVITE_SUIVANT);
-    const int touche = AttendreTouche(-1);
-    return touche != -1 && touche != 'q' && touche != 'Q';
+    AfficherInviteDeFin(INVITE_SUIVANT);
+    std::cin.clear();
+    std::cin.get();
+    return true;
 }
 
 } // namespace
@@ -69,20 +73,25 @@ int JouerCampagne(FichierScores& partage, const Lancement& lancement, std::uint3
     std::int32_t gagnes = 0;
     Issue issue = Issue::ABANDON;
     int statut = EXIT_SUCCESS;
+    // Le dernier niveau joué, dont l'écran de fin se ferme après nos lignes,
+    // sauf si une touche a arrêté la démo entre deux niveaux.
+    Carte carte;
+    bool arretee = false;
     for (std::size_t rang = 0; rang < niveaux.size(); ++rang) {
         if (rang > 0) {
             EcrireNotreLigne(NomDuNiveauLivre(niveaux[rang].numero));
-            if (!AllerAuSuivant(lancement.demo)) {
+            if (!AllerAuSuivant(carte, lancement.demo)) {
                 issue = Issue::ABANDON;
+                arretee = true;
                 break;
             }
-            // Le verdict d'avant a pu venir de la fin de l'entrée : sur un
+            // La touche d'avant a pu être la fin de l'entrée : sur un
             // terminal, Ctrl-D n'était qu'une touche, la suite se lit ; d'un
             // fichier ou d'un tube, la lecture retrouvera la fin aussitôt.
             std::cin.clear();
         }
         std::srand(GraineDuNiveau(graine, rang));
-        Carte carte = ChargerCarte(niveaux[rang].chemin);
+        carte = ChargerCarte(niveaux[rang].chemin);
         carte.glouto.points = points;
         std::int32_t coupsDuNiveau = 0;
         statut = lancement.demo ? JouerDemo(carte, lancement.vitesse, coupsDuNiveau)
@@ -105,6 +114,10 @@ int JouerCampagne(FichierScores& partage, const Lancement& lancement, std::uint3
         campagne.campagne = true;
         campagne.niveaux = gagnes;
         NoterPartie(partage, campagne, livree);
+    }
+    DireLaGraine(lancement, graine);
+    if (!arretee) {
+        FermerEcranDeFin(carte);
     }
     return statut;
 }

@@ -9,9 +9,10 @@
 // (graine + k) modulo 2^32 : chacun se rejoue seul, avec sa graine.
 //
 // Vers un fichier ou un tube, les transcripts des niveaux se suivent, la
-// ligne du niveau suivant entre eux. Sur l'écran plein terminal, le joueur
-// lit le verdict : une touche commence le niveau suivant, Q ou Ctrl-D finit
-// la campagne (une démo y attend deux secondes, qu'une touche arrête).
+// ligne du niveau suivant entre eux. Sur l'écran plein terminal, le niveau
+// gagné reste sur son écran de fin (jeu/partie.h), la ligne du suivant
+// dessous : une touche le commence (une démo y attend deux secondes, qu'une
+// touche arrête). Pour finir la campagne, Q au niveau suivant.
 //
 // Une campagne jouée au clavier a sa table des meilleurs scores (niveaux
 // gagnés, total des points, des coups), tenue comme celles des niveaux,
@@ -30,6 +31,7 @@ inline constexpr const char* CAMPAGNE_FINIE = "Campagne finie";
 // Joue la campagne de `lancement` (depuis son niveau livré `numero`), semée
 // de `graine`, au pilote avec `lancement.demo`. Avec `noter`, elle est
 // enregistrée à la fin (dans `partage` si tous ses niveaux sont installés,
-// `setgid`). Rend le statut de sortie.
+// `setgid`) ; puis la ligne de la graine (DireLaGraine), et l'écran de fin du
+// dernier niveau se ferme. Rend le statut de sortie.
 int JouerCampagne(FichierScores& partage, const Lancement& lancement, std::uint32_t graine,
                   bool noter, bool setgid);

@@ -69,8 +69,11 @@ int main(int argc, char* argv[])
                                         carte.glouto.points, coups, IssueDeLaPartie(carte.glouto)),
                             !livre.empty());
             }
+            DireLaGraine(lancement, graine);
+            // Nos lignes sous le verdict s'écrivent ici, avant que l'écran de fin
+            // d'une partie gagnée ou perdue ne se ferme sur une touche.
+            FermerEcranDeFin(carte);
         }
-        DireLaGraine(lancement, graine);
     }
     // Une sortie standard qui refuse les écritures (fermée, disque plein,
     // lecteur parti) arrête la partie : personne n'a rien vu, ce n'est pas un

@@ -7,6 +7,7 @@
 #include <array>
 #include <iostream>
 #include <locale>
+#include <string_view>
 
 namespace {
 
@@ -14,9 +15,67 @@ constexpr const char* VICTOIRE = "F\xE9licitations pour cette belle victoire!";
 constexpr const char* DEFAITE = "\xC2pre d\xE9"
                                 "faite...";
 
+// La phrase de chaque choix refusé, écrite d'un bloc, et ses trois morceaux :
+// l'écran plein terminal montre une suite de refus en un seul avis avec son
+// compte (PhraseRepetee).
+constexpr std::string_view CHOIX_ILLEGAL = "Choix ill\xE9gal, recommencez: ";
+constexpr std::string_view ILLEGAL_AVANT = "Choix ill\xE9gal";
+constexpr std::string_view ILLEGAL_APRES = ", recommencez";
+constexpr std::string_view ILLEGAL_FIN = ": ";
+static_assert(CHOIX_ILLEGAL.size() ==
+                  ILLEGAL_AVANT.size() + ILLEGAL_APRES.size() + ILLEGAL_FIN.size() &&
+              CHOIX_ILLEGAL.starts_with(ILLEGAL_AVANT) && CHOIX_ILLEGAL.ends_with(ILLEGAL_FIN) &&
+              CHOIX_ILLEGAL.substr(ILLEGAL_AVANT.size(), ILLEGAL_APRES.size()) == ILLEGAL_APRES);
+
+// L'invite de l'écran de fin.
+constexpr std::string_view UNE_TOUCHE = "Une touche pour quitter";
+
 bool EstChoixAccepte(char c)
 {
     return c == 'E' || c == 'N' || c == 'O' || c == 'S' || c == 'Q';
+}
+
+bool PartieTerminee(const Glouto& glouto)
+{
+    return glouto.gagne || !glouto.vivant;
+}
+
+constexpr std::size_t LIGNE_IMAGE = LARGEUR + 1;
+using Image = std::array<char, HAUTEUR * LIGNE_IMAGE>;
+
+// L'image du plateau, construite d'un bloc : les rangées de la grille, puis
+// les fantômes posés dessus, puis `glouto` sur la case de Glouto, qui couvre
+// un fantôme.
+void ConstruireImage(const Carte& carte, Case glouto, Image& image)
+{
+    for (std::size_t y = 0; y < HAUTEUR; ++y) {
+        const Rangee& rangee = carte.grille[y];
+        std::copy(rangee.begin(), rangee.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(y * LIGNE_IMAGE));
+        image[y * LIGNE_IMAGE + LARGEUR] = '\n';
+    }
+    const auto poser = [&image](Position p, Case symbole) {
+        if (EstSurGrille(p)) {
+            image[static_cast<std::size_t>(p.y) * LIGNE_IMAGE + static_cast<std::size_t>(p.x)] =
+                symbole;
+        }
+    };
+    for (const Fantome& f : carte.fantomes) {
+        poser(f.pos, SYMBOLE_FANTOME);
+    }
+    poser(carte.glouto.pos, glouto);
+}
+
+// La partie gagnée ou perdue sur l'écran plein terminal : le plateau tel qu'il
+// est vraiment (la dernière pastille partie, ou le fantôme sur la case de
+// Glouto pris), le score et le verdict, sans attendre de touche.
+void MontrerFin(const Carte& carte)
+{
+    Image image;
+    const bool pris = !carte.glouto.vivant && !carte.glouto.gagne;
+    ConstruireImage(carte, pris ? SYMBOLE_FANTOME : SYMBOLE_GLOUTO, image);
+    AfficherPlateauDeFin({image.data(), image.size()}, carte.glouto.pos.y);
+    std::cout << "Vous avez " << carte.glouto.points << " points" << std::endl;
 }
 
 } // namespace
@@ -29,22 +88,44 @@ int JouerPartie(Carte& carte)
 
 int JouerPartie(Carte& carte, std::int32_t& coups)
 {
+    PhraseRepetee(ILLEGAL_AVANT, ILLEGAL_APRES, ILLEGAL_FIN);
     JouerTour(carte);
-    AfficherMenu(carte.glouto);
-    char choix = LireChoix();
-    while (choix != 'Q') {
-        // La partie finie se constate au choix suivant, qui n'est pas joué.
-        if (carte.glouto.gagne || !carte.glouto.vivant) {
+    for (;;) {
+        // Sur l'écran plein terminal, la fin se montre aussitôt.
+        if (PartieTerminee(carte.glouto) && ConsoleEnEcran()) {
+            MontrerFin(carte);
+            break;
+        }
+        AfficherMenu(carte.glouto);
+        const char choix = LireChoix();
+        // Ailleurs, la partie finie se constate au choix suivant, qui n'est
+        // pas joué.
+        if (choix == 'Q' || PartieTerminee(carte.glouto)) {
             break;
         }
         TraiterChoix(carte, choix);
         ++coups;
         JouerTour(carte);
-        AfficherMenu(carte.glouto);
-        choix = LireChoix();
     }
     std::cout << (carte.glouto.gagne ? VICTOIRE : DEFAITE) << std::endl;
     return 0;
+}
+
+bool SurEcranDeFin(const Carte& carte)
+{
+    return PartieTerminee(carte.glouto) && ConsoleEnEcran();
+}
+
+void FermerEcranDeFin(const Carte& carte)
+{
+    if (!SurEcranDeFin(carte)) {
+        return;
+    }
+    AfficherInviteDeFin(UNE_TOUCHE);
+    // Une touche, quelle qu'elle soit, et Ctrl-D aussi : celle que la partie
+    // lisait avant son verdict, ailleurs qu'à l'écran.
+    std::cin.clear();
+    std::cin.get();
 }
 
 Issue IssueDeLaPartie(const Glouto& glouto)
@@ -69,25 +150,8 @@ void JouerTour(Carte& carte)
 
 void AfficherCarte(const Carte& carte)
 {
-    // L'image du tour, construite d'un bloc : les rangées de la grille, puis
-    // les fantômes posés dessus, puis Glouto, qui couvre un fantôme sur sa case.
-    constexpr std::size_t LIGNE = LARGEUR + 1;
-    std::array<char, HAUTEUR * LIGNE> image;
-    for (std::size_t y = 0; y < HAUTEUR; ++y) {
-        const Rangee& rangee = carte.grille[y];
-        std::copy(rangee.begin(), rangee.end(),
-                  image.begin() + static_cast<std::ptrdiff_t>(y * LIGNE));
-        image[y * LIGNE + LARGEUR] = '\n';
-    }
-    const auto poser = [&image](Position p, Case symbole) {
-        if (EstSurGrille(p)) {
-            image[static_cast<std::size_t>(p.y) * LIGNE + static_cast<std::size_t>(p.x)] = symbole;
-        }
-    };
-    for (const Fantome& f : carte.fantomes) {
-        poser(f.pos, SYMBOLE_FANTOME);
-    }
-    poser(carte.glouto.pos, SYMBOLE_GLOUTO);
+    Image image;
+    ConstruireImage(carte, SYMBOLE_GLOUTO, image);
     AfficherPlateau({image.data(), image.size()});
 }
 
@@ -111,7 +175,7 @@ char LireChoix()
         if (EstChoixAccepte(c)) {
             return c;
         }
-        std::cout << "Choix ill\xE9gal, recommencez: ";
+        std::cout << CHOIX_ILLEGAL;
     }
     // Plus rien à lire : la partie s'arrête comme sur Q.
     std::cout << std::endl;

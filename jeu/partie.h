@@ -9,7 +9,23 @@
 int JouerPartie(Carte& carte);
 
 // La même, qui compte dans `coups` les lettres jouées (E, N, O, S).
+//
+// Gagnée ou perdue sur l'écran plein terminal (ConsoleEnEcran), la partie
+// montre sa fin aussitôt, sans lire d'autre touche : le plateau tel qu'il est
+// vraiment, le score, le verdict ; c'est l'écran de fin, que ferme
+// FermerEcranDeFin après nos lignes (la table des scores). Ailleurs (un
+// fichier, un tube, le mode ligne), et après Q ou la fin de l'entrée, rien ne
+// change : le menu une fois de plus, puis le verdict au choix suivant.
 int JouerPartie(Carte& carte, std::int32_t& coups);
+
+// Vrai quand la partie finie est sur l'écran de fin (voir JouerPartie).
+bool SurEcranDeFin(const Carte& carte);
+
+// Ferme l'écran de fin : l'invite « Une touche pour quitter », puis une
+// touche, quelle qu'elle soit (Ctrl-D aussi) : celle que la partie lit avant
+// son verdict hors de l'écran, si bien qu'une partie prend partout les mêmes
+// touches. Sans écran de fin, rien.
+void FermerEcranDeFin(const Carte& carte);
 
 // Comment la partie finie a fini, d'après Glouto au verdict : la dernière
 // pastille mangée, une victoire ; pris par un fantôme, une défaite ; encore

@@ -338,6 +338,9 @@ TEST(ZoneTexte, DernierEcran)
               plateau + "abcd\nd: \nFin\n");
     EXPECT_EQ(TexteEcranFinal(plateau, "abcdef\nb\nc\nd: Fin\n", 14, 5, 4),
               plateau + "abcde\nf\nFin\n");
+    // Coupé aux blancs, jamais au milieu d'un mot.
+    EXPECT_EQ(TexteEcranFinal(plateau, "S\nab cd ef: Fin\n", 12, 6, 10),
+              plateau + "S\nab cd\nef: \nFin\n");
     // Une première ligne de plus de 256 octets n'est pas un score : seules les
     // dernières lignes restent.
     const std::string longue = "x" + std::string(299, 'a');
@@ -407,6 +410,228 @@ TEST(ZoneTexte, CoupeDuTexte)
     EXPECT_EQ(Lignes(reste, 5, 3), (std::vector<std::string>{"Score", "xxxxx", "xxx"}));
     // Sans saut de ligne, rien n'est une première ligne à garder.
     EXPECT_EQ(CoupeDuTexte(std::string(12, 'x'), 5, 1).debut, 0u);
+}
+
+// La phrase des refus et son avis, comme le jeu les déclare.
+Repetition Refus()
+{
+    return FaireRepetition("Non", ", encore", ": ", 'x');
+}
+
+// Le texte d'un tour écrit par morceaux ; `|` marque une touche lue (le
+// repère de la touche), `^` un envoi à l'écran (le repère du vu).
+TexteDuTour Ecrire(const std::vector<std::string>& morceaux)
+{
+    TexteDuTour texte;
+    for (const std::string& m : morceaux) {
+        if (m == "|") {
+            texte.touche = RepereFinal(texte);
+        } else if (m == "^") {
+            texte.vu = RepereFinal(texte);
+        } else {
+            AjouterTexte(texte, m, Refus());
+        }
+    }
+    return texte;
+}
+
+// La phrase répétée n'entre pas dans le texte : elle se compte, si longue
+// que soit la suite, et s'y écrit en une phrase sur sa ligne (coupée là où
+// une touche tombe dedans) dès que vient autre chose ; un nouveau plateau
+// oublie ce qui a été vu ou précédait la dernière touche.
+TEST(ZoneTexte, PhraseRepetee)
+{
+    struct Cas {
+        const char* nom;
+        std::vector<std::string> morceaux;
+        std::string octets;
+        std::size_t repetitions;
+        std::string apresTour; // les octets après CommencerTour
+        std::size_t repetitionsApresTour;
+    };
+    const Cas cas[] = {
+        // Le refus écrit après la dernière touche n'a pas été vu : il reste.
+        {"une suite", {"S\nM: ", "|", "Non, encore: ", "|", "Non, encore: "}, "S\nM: ", 2, "", 1},
+        {"une suite lue",
+         {"S\nM: ", "|", "Non, encore: ", "Non, encore: ", "|"},
+         "S\nM: ",
+         2,
+         "",
+         0},
+        {"suite puis verdict",
+         {"S\nM: ", "|", "Non, encore: ", "|", "Non, encore: ", "|", "Fin\n"},
+         "S\nM: \nNon (x2), encore: Fin\n",
+         0,
+         "Fin\n",
+         0},
+        {"une seule, puis Ctrl-D",
+         {"M: ", "|", "Non, encore: ", "|", "\nFin\n"},
+         "M: \nNon, encore: \nFin\n",
+         0,
+         "\nFin\n",
+         0},
+        // Un refus écrit après la dernière touche : la suite se coupe là.
+        {"refus après la touche",
+         {"M: ", "|", "Non, encore: ", "|", "Non, encore: ", "Erreur\n"},
+         "M: \nNon, encore: \nNon, encore: Erreur\n",
+         0,
+         "\nNon, encore: Erreur\n",
+         0},
+        // Vue mais pas lue (une démo) : la suite vue part avec le tour.
+        {"vue", {"M: ", "Non, encore: ", "Non, encore: ", "^", "Non, encore: "}, "M: ", 3, "", 1},
+        // Plusieurs phrases d'un seul morceau, et du texte autour.
+        {"un seul morceau",
+         {"a Non, encore: Non, encore: b"},
+         "a \nNon (x2), encore: b",
+         0,
+         "a \nNon (x2), encore: b",
+         0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TexteDuTour texte = Ecrire(c.morceaux);
+        EXPECT_EQ(texte.octets, c.octets);
+        EXPECT_EQ(texte.repetitions, c.repetitions);
+        CommencerTour(texte);
+        EXPECT_EQ(texte.octets, c.apresTour);
+        EXPECT_EQ(texte.repetitions, c.repetitionsApresTour);
+    }
+    // Cent mille refus : un compte, pas des mégaoctets de texte.
+    TexteDuTour avalanche = Ecrire({"S\nM: "});
+    for (int i = 0; i < 100000; ++i) {
+        AjouterTexte(avalanche, "Non, encore: ", Refus());
+    }
+    EXPECT_EQ(avalanche.octets, "S\nM: ");
+    EXPECT_EQ(avalanche.repetitions, 100000u);
+    EXPECT_EQ(AvisDeRepetition(Refus(), 100000, false), "Non (x100000), encore");
+    EXPECT_EQ(AvisDeRepetition(FaireRepetition("Non", ", encore", ": ", '\xD7'), 3, true),
+              "Non (\xD7"
+              "3)");
+}
+
+// Ce que montrent les lignes sous le plateau : le score et le menu toujours ;
+// l'avis des refus sur sa ligne s'il y a la place, sinon à droite du score
+// (en entier, sinon court, sinon pas du tout), la réserve du bandeau gardée ;
+// une ligne trop longue coupée à un blanc, jamais au milieu d'un mot.
+TEST(ZoneTexte, DispositionDuTour)
+{
+    const std::string tour = "Vous avez 0 points\nMenu: ";
+    struct Cas {
+        const char* nom;
+        std::string texte;
+        std::size_t repetitions;
+        std::size_t largeur;
+        std::size_t hauteur;
+        std::size_t reserve;
+        std::vector<std::string> lignes;
+        std::size_t curseurLigne;
+        std::size_t curseurColonne;
+    };
+    const Cas cas[] = {
+        {"sans refus", tour, 0, 40, 3, 0, {"Vous avez 0 points", "Menu: "}, 1, 6},
+        {"avis sur sa ligne",
+         tour,
+         3,
+         40,
+         3,
+         0,
+         {"Vous avez 0 points", "Menu: ", "Non (x3), encore"},
+         1,
+         6},
+        {"avis à droite du score",
+         tour,
+         3,
+         40,
+         2,
+         0,
+         {"Vous avez 0 points" + std::string(6, ' ') + "Non (x3), encore", "Menu: "},
+         1,
+         6},
+        {"avis court, le bandeau à droite",
+         tour,
+         3,
+         40,
+         2,
+         12,
+         {"Vous avez 0 points" + std::string(2, ' ') + "Non (x3)", "Menu: "},
+         1,
+         6},
+        {"pas de place", tour, 3, 40, 2, 20, {"Vous avez 0 points", "Menu: "}, 1, 6},
+        // Une ligne d'erreur au-dessus du score : elle part la première.
+        {"erreur au-dessus",
+         "Erreur\n" + tour,
+         0,
+         40,
+         2,
+         0,
+         {"Vous avez 0 points", "Menu: "},
+         1,
+         6},
+        // Coupée au dernier blanc qui tient ; le curseur après le blanc final.
+        {"coupée aux blancs",
+         "Vous avez 0 points\n[E] Est; [N] Nord; Votre choix: ",
+         0,
+         20,
+         4,
+         0,
+         {"Vous avez 0 points", "[E] Est; [N] Nord;", "Votre choix: "},
+         2,
+         13},
+        {"un mot trop long",
+         "S\nabcdefghijkl mn",
+         0,
+         5,
+         4,
+         0,
+         {"abcde", "fghij", "kl", "mn"},
+         3,
+         2},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TexteDuTour texte;
+        texte.octets = c.texte;
+        texte.repetitions = c.repetitions;
+        const Disposition d = DisposerTexte(texte, Refus(), c.largeur, c.hauteur, c.reserve);
+        EXPECT_EQ(d.lignes, c.lignes);
+        EXPECT_EQ(d.curseurLigne, c.curseurLigne);
+        EXPECT_EQ(d.curseurColonne, c.curseurColonne);
+    }
+}
+
+// L'écran de fin : tout le plateau quand tout tient ; sinon les rangées
+// autour de Glouto (jamais moins de RANGEES_FIN_MIN), Glouto près d'un bord
+// compris ; encore moins de place, le texte perd ses dernières lignes, jamais
+// l'invite, qui garde le curseur.
+TEST(ZoneTexte, DispositionDeLaFin)
+{
+    const std::string texte = "Score\nVerdict\nTable 1\nTable 2\n";
+    struct Cas {
+        std::size_t hauteur;
+        std::size_t rangee;
+        std::size_t premiere;
+        std::size_t rangees;
+        std::vector<std::string> lignes;
+    };
+    const std::vector<std::string> tout = {"Score", "Verdict", "Table 1", "Table 2", "Fermer"};
+    const Cas cas[] = {
+        {26, 10, 0, 21, tout},
+        {30, 10, 0, 21, tout},
+        {24, 10, 1, 19, tout},
+        {24, 0, 0, 19, tout},
+        {24, 20, 2, 19, tout},
+        {9, 10, 8, 5, {"Score", "Verdict", "Table 1", "Fermer"}},
+        {7, 20, 16, 5, {"Score", "Fermer"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::to_string(c.hauteur) + " lignes, rangée " + std::to_string(c.rangee));
+        const DispositionFin d = DisposerFin(texte, "Fermer", 80, c.hauteur, 21, c.rangee);
+        EXPECT_EQ(d.premiereRangee, c.premiere);
+        EXPECT_EQ(d.rangees, c.rangees);
+        EXPECT_EQ(d.lignes, c.lignes);
+        EXPECT_EQ(d.curseurLigne, c.lignes.size() - 1);
+        EXPECT_EQ(d.curseurColonne, 6u);
+    }
 }
 
 // Trop petit : le message le plus complet qui tient, jamais sans la taille.

@@ -12,6 +12,9 @@
 //       un plateau, le score et le menu, et le bandeau « Démo : une touche
 //       l'arrête » (demandé avant le premier plateau) ; b l'ôte ou le remet,
 //       q finit.
+//   essai_console fin
+//       le bandeau, puis un écran de fin (le plateau, le score, le verdict,
+//       trois lignes de table, l'invite) ; une touche le ferme.
 //   essai_console virtuel FICHIER COLONNES LIGNES TERMINAL
 //       l'écran virtuel : deux tours (Glouto fait un pas vers l'est), les
 //       octets de chacun dans FICHIER.1 et FICHIER.2 ; rien sur le terminal.
@@ -112,6 +115,18 @@ int Bandeau()
     return TerminerConsole() ? 0 : 1;
 }
 
+int Fin()
+{
+    AfficherBandeau("D\xE9mo : une touche l'arr\xEAte");
+    AfficherPlateauDeFin(Plateau(40), 10);
+    std::cout << "Vous avez 0 points\n\xC2pre d\xE9"
+                 "faite...\nTable 1\nTable 2\nTable 3\n"
+              << std::flush;
+    AfficherInviteDeFin("Une touche pour quitter");
+    std::cin.get();
+    return TerminerConsole() ? 0 : 1;
+}
+
 int Virtuel(const std::string& fichier, int colonnes, int lignes, const std::string& terminal)
 {
     if (!OuvrirEcranVirtuel(terminal, colonnes, lignes)) {
@@ -147,6 +162,9 @@ int main(int argc, char* argv[])
     }
     if (mode == "bandeau") {
         return Bandeau();
+    }
+    if (mode == "fin") {
+        return Fin();
     }
     if (mode == "virtuel" && argc > 5) {
         return Virtuel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);

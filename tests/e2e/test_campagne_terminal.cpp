@@ -17,9 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Le niveau de base gagné, puis la touche qui donne le verdict.
-const std::string GAGNE = "eeesnen";
-const std::string NIVEAU_SUIVANT = "Une touche pour le commencer, Q pour finir la campagne";
+// Le niveau de base gagné ; sur l'écran de fin, sous la ligne du niveau
+// suivant, l'invite qui le commence.
+const std::string GAGNE = "eeesne";
+const std::string NIVEAU_SUIVANT = "Une touche pour le commencer";
+const std::string QUITTER = "Une touche pour quitter";
 
 class CampagneTerminal : public PartieTmux {
 protected:
@@ -70,25 +72,33 @@ protected:
 
 TEST_F(CampagneTerminal, UneToucheEntreDeuxNiveauxPuisLaTable)
 {
-    // Q après le premier niveau gagné : la campagne finit là, un niveau gagné.
+    // Le premier niveau gagné : son écran de fin, le verdict et la ligne du
+    // suivant dessous ; une touche le commence ; Q l'abandonne et finit la
+    // campagne, un niveau gagné, sans autre touche.
     Demarrer("inst/glouto -c --graine=5");
     tmux_->Taper(GAGNE);
     ASSERT_TRUE(tmux_->AttendreTexte(NIVEAU_SUIVANT)) << tmux_->DernierEcran();
-    EXPECT_NE(tmux_->DernierEcran().find("Niveau 2 : Le ch\u00E2teau"), std::string::npos);
+    EXPECT_NE(
+        tmux_->DernierEcran().find("F\u00E9licitations pour cette belle victoire!\nNiveau 2 : "
+                                   "Le ch\u00E2teau\n"),
+        std::string::npos)
+        << tmux_->DernierEcran();
+    tmux_->Taper("x");
+    ASSERT_TRUE(tmux_->Attendre([](const std::string& e) {
+        return e.find("Vous avez 40 points") != std::string::npos &&
+               e.find(NIVEAU_SUIVANT) == std::string::npos;
+    })) << tmux_->DernierEcran();
     tmux_->Taper("q");
     std::string ecran = Finir(0);
     EXPECT_NE(ecran.find("> 1.   1 niveau       40 points     6 coups"), std::string::npos)
         << ecran;
 
-    // Le verdict sur Ctrl-D, puis une touche commence le niveau 2, qui se
-    // joue (la fin de l'entrée n'était qu'une touche), le score reporté ; un
-    // pas, puis Q.
+    // Ctrl-D commence aussi le niveau suivant, qui se joue (la fin de
+    // l'entrée n'était qu'une touche), le score reporté ; un pas, puis Q.
     Demarrer("inst/glouto -c --graine=5");
-    tmux_->Taper("eeesne");
-    ASSERT_TRUE(tmux_->AttendreTexte("Vous avez 40 points")) << tmux_->DernierEcran();
-    tmux_->Touches({"C-d"});
+    tmux_->Taper(GAGNE);
     ASSERT_TRUE(tmux_->AttendreTexte(NIVEAU_SUIVANT)) << tmux_->DernierEcran();
-    tmux_->Taper("x");
+    tmux_->Touches({"C-d"});
     ASSERT_TRUE(tmux_->Attendre([](const std::string& e) {
         return e.find("Vous avez 40 points") != std::string::npos &&
                e.find(NIVEAU_SUIVANT) == std::string::npos;
@@ -103,9 +113,29 @@ TEST_F(CampagneTerminal, UneToucheEntreDeuxNiveauxPuisLaTable)
         << ecran;
     EXPECT_NE(ecran.find("Graine 5 : glouto --graine=5 -c\n"), std::string::npos) << ecran;
 
+    // Les deux niveaux gagnés : « Campagne finie », la table, la graine, puis
+    // l'écran de fin se ferme sur une touche.
+    Demarrer("inst/glouto -c --graine=6");
+    tmux_->Taper(GAGNE);
+    ASSERT_TRUE(tmux_->AttendreTexte(NIVEAU_SUIVANT)) << tmux_->DernierEcran();
+    tmux_->Taper("x");
+    ASSERT_TRUE(tmux_->Attendre([](const std::string& e) {
+        return e.find(NIVEAU_SUIVANT) == std::string::npos;
+    })) << tmux_->DernierEcran();
+    tmux_->Taper(GAGNE);
+    ASSERT_TRUE(tmux_->AttendreTexte(QUITTER)) << tmux_->DernierEcran();
+    tmux_->Taper("x");
+    ecran = Finir(0);
+    EXPECT_NE(ecran.find("Campagne finie\nMeilleurs scores\n> 1.   2 niveaux      80 points    12 "
+                         "coups"),
+              std::string::npos)
+        << ecran;
+
     // La démo joue la campagne (ses deux niveaux, sa pause entre eux) et ne
     // l'enregistre pas.
     Demarrer("inst/glouto --demo -c --vitesse=50 --graine=4");
+    ASSERT_TRUE(tmux_->AttendreTexte(QUITTER)) << tmux_->DernierEcran();
+    tmux_->Taper("x");
     ecran = Finir(0);
     EXPECT_NE(ecran.find("Campagne finie\nGraine 4 : glouto --graine=4 -c\n"), std::string::npos)
         << ecran;
@@ -115,7 +145,7 @@ TEST_F(CampagneTerminal, UneToucheEntreDeuxNiveauxPuisLaTable)
     tmux_->Ligne("clear; inst/glouto -s");
     ASSERT_TRUE(tmux_->AttendreTexte("Campagne depuis le niveau 1 : Les \u00EElots"))
         << tmux_->DernierEcran();
-    EXPECT_EQ(tmux_->DernierEcran().find("  3. "), std::string::npos) << tmux_->DernierEcran();
+    EXPECT_EQ(tmux_->DernierEcran().find("  4. "), std::string::npos) << tmux_->DernierEcran();
 }
 
 // La démo joue seule (un coup par seconde : le niveau du couloir ne finit

@@ -31,6 +31,16 @@ namespace fs = std::filesystem;
 
 const std::string ILLEGAL = "ill\u00E9gal";
 
+// L'avis de `fois` choix refusés de suite, tel que l'écran le montre.
+std::string Avis(std::size_t fois)
+{
+    if (fois == 0) {
+        return "";
+    }
+    const std::string compte = fois > 1 ? " (\u00D7" + std::to_string(fois) + ")" : "";
+    return "Choix ill\u00E9gal" + compte + ", recommencez";
+}
+
 // Le niveau : une croix de pastilles, Glouto en son centre (40, 10) ; le
 // fantôme emmuré dans un coin.
 constexpr std::size_t COLONNE = 40;
@@ -127,8 +137,8 @@ protected:
 
 // Chaque touche ou suite d'octets, tapée d'un coup au premier écran : ce
 // qu'elle joue (Glouto déplacé de dx, dy), et combien de choix illégaux elle
-// donne ; l'invite reste à sa place, rien de ce qui est tapé ne s'écrit
-// à l'écran (pas d'écho).
+// donne (l'avis sous le menu en dit le compte) ; l'invite reste à sa place,
+// rien de ce qui est tapé ne s'écrit à l'écran (pas d'écho).
 TEST_F(Clavier, ToucheParTouche)
 {
     struct Cas {
@@ -185,7 +195,8 @@ TEST_F(Clavier, ToucheParTouche)
         const std::string score = "Vous avez " + std::to_string(points) + " points";
         EXPECT_TRUE(t.Attendre([&](const std::string& e) {
             return PositionDeGlouto(e) == std::pair{y, x} && e.find(score) != std::string::npos &&
-                   Compter(e, ILLEGAL) == c.illegaux;
+                   Compter(e, ILLEGAL) == std::min<std::size_t>(c.illegaux, 1) &&
+                   e.find(Avis(c.illegaux)) != std::string::npos;
         })) << t.DernierEcran();
         // Sous le plateau, rien que le texte du jeu : aucun octet tapé en écho.
         std::string texte;
@@ -193,10 +204,8 @@ TEST_F(Clavier, ToucheParTouche)
             texte += l;
         }
         std::string attendu = "[E] - Est; [N] - Nord; [O] - Ouest; [S] - Sud; [Q] - Quitter; "
-                              "Votre choix:";
-        for (std::size_t i = 0; i < c.illegaux; ++i) {
-            attendu += " Choix ill\u00E9gal, recommencez:";
-        }
+                              "Votre choix:" +
+                              Avis(c.illegaux);
         std::erase(texte, ' ');
         std::erase(attendu, ' ');
         EXPECT_EQ(texte, attendu);
@@ -339,23 +348,23 @@ TEST_F(Clavier, LocaleC)
 }
 
 // Une avalanche de choix illégaux au dernier tour : le dernier écran, sur
-// l'écran principal, garde le plateau, le score et le verdict.
+// l'écran principal, garde le plateau, le score, le menu, les refus en une
+// phrase avec leur compte, et le verdict.
 TEST_F(Clavier, AvalanchePuisFin)
 {
     Tmux& t = Ouvrir({}, 80, 24);
     Demarrer("AVALANCHE");
     t.Taper(std::string(70, 'x'));
-    ASSERT_TRUE(t.Attendre([](const std::string& e) {
-        return e.find("Vous avez") == std::string::npos &&
-               e.find("recommencez:") != std::string::npos;
-    })) << t.DernierEcran();
+    ASSERT_TRUE(t.AttendreTexte(Avis(70))) << t.DernierEcran();
     t.Taper("q");
     ASSERT_TRUE(t.AttendreFinDuProgramme());
     ASSERT_TRUE(t.AttendreTexte(DEFAITE_ECRAN, true));
     const std::string principal = Apres(t.Ecran(false, true), "AVALANCHE\n");
     EXPECT_EQ(Compter(principal, SYMBOLE_GLOUTO), 1u) << principal;
-    EXPECT_NE(principal.find("Vous avez 0 points\n"), std::string::npos) << principal;
-    EXPECT_NE(principal.find("recommencez:\n" + DEFAITE_ECRAN), std::string::npos) << principal;
+    EXPECT_NE(principal.find("Vous avez 0 points\n[E] - Est;"), std::string::npos) << principal;
+    EXPECT_NE(principal.find("Votre choix:\n" + Avis(70) + ":\n" + DEFAITE_ECRAN),
+              std::string::npos)
+        << principal;
 }
 
 // Les appels au système du jeu, comptés par le noyau (/proc/PID/io) : les

@@ -278,6 +278,36 @@ TEST_F(Console, BandeauSurLaDerniereLigne)
     EXPECT_EQ(principal.find("une touche"), std::string::npos) << principal;
 }
 
+// L'écran de fin d'une démo : le bandeau sur la dernière ligne, l'invite
+// juste au-dessus, le texte de la fin au-dessus d'elle, le plateau autour de
+// la rangée de Glouto ; ni l'invite ni le bandeau dans le dernier écran.
+TEST_F(Console, BandeauEtEcranDeFin)
+{
+    Tmux& t = Ouvrir();
+    t.Ligne("echo AVANT-LA-FIN");
+    Lancer("fin");
+    ASSERT_TRUE(t.Attendre([](const std::string& e) {
+        return Ligne(e, 23).find(BANDEAU) != std::string::npos &&
+               Ligne(e, 22) == "Une touche pour quitter" && Ligne(e, 21) == "Table 3" &&
+               Ligne(e, 17) == "Vous avez 0 points" && Ligne(e, 8) == RangeeDuCouloir(40);
+    })) << t.DernierEcran();
+    EXPECT_EQ(t.Format("#{cursor_x},#{cursor_y}"), "23,22");
+    t.Taper("x");
+    Bilan(0);
+    const std::string principal = Apres(t.Ecran(false, true), "AVANT-LA-FIN\n");
+    // Le plateau entier : ses rangées 9, 10 et 20.
+    const std::string mur(78, '#');
+    EXPECT_NE(principal.find(mur + "\n" + RangeeDuCouloir(40) + "\n"), std::string::npos)
+        << principal;
+    EXPECT_NE(principal.find(mur + "\nVous avez 0 points"), std::string::npos) << principal;
+    EXPECT_NE(principal.find("Vous avez 0 points\n\u00C2pre d\u00E9faite...\nTable 1\nTable "
+                             "2\nTable 3\n"),
+              std::string::npos)
+        << principal;
+    EXPECT_EQ(principal.find("une touche"), std::string::npos) << principal;
+    EXPECT_EQ(principal.find("Une touche"), std::string::npos) << principal;
+}
+
 // L'écran virtuel : rien ne va au terminal du programme ; ses octets, que le
 // terminal (tmux, qui comprend ceux d'un xterm) affiche, donnent le même écran
 // que l'écran plein terminal : le plateau en couleurs, le score, le menu ;

@@ -24,7 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string ILLEGAL = "ill\u00E9gal, recommencez:";
+// L'avis d'un choix refusé (sans compte : un seul refus).
+const std::string ILLEGAL = "Choix ill\u00E9gal, recommencez";
 
 // La colonne de Glouto sur la rangée du couloir (tout le reste y est ASCII).
 std::size_t ColonneDeGlouto(const std::string& ecran)
@@ -202,26 +203,48 @@ TEST_F(Terminal, ChangementDeTaille)
     Bilan(0);
 }
 
-// Une avalanche de choix illégaux ne fait défiler que les lignes sous le
-// plateau, qui reste en place ; la lettre suivante joue normalement.
+// Une avalanche de choix illégaux : le plateau reste en place, le score et le
+// menu aussi ; les refus se lisent en un seul avis, avec leur compte, sur la
+// ligne sous le menu (80 × 24), ou à droite du score quand il n'y en a pas
+// (78 × 23), jamais coupé au milieu d'un mot. La lettre suivante joue
+// normalement, et l'avis part avec le tour.
 TEST_F(Terminal, AvalancheDeChoixIllegaux)
 {
-    Tmux& t = Ouvrir();
-    Demarrer("AVANT-LE-JEU");
-    const std::string premiereRangee = Ligne(t.DernierEcran(), 0);
-    t.Taper(std::string(40, 'x'));
-    EXPECT_TRUE(t.Attendre([&premiereRangee](const std::string& e) {
-        // Les 40 invites tiennent sur plus de lignes qu'il n'y en a sous le
-        // plateau : la ligne du score a défilé.
-        return Ligne(e, 0) == premiereRangee && ColonneDeGlouto(e) == COLONNE_DEPART &&
-               Ligne(e, 23).find("recommencez:") != std::string::npos &&
-               e.find("Vous avez") == std::string::npos;
-    })) << t.DernierEcran();
-    t.Taper("e");
-    EXPECT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART + 1, 10); }))
-        << t.DernierEcran();
-    t.Taper("q");
-    Bilan(0);
+    const std::string menu = "[E] - Est; [N] - Nord; [O] - Ouest; [S] - Sud; [Q] - Quitter; "
+                             "Votre choix:";
+    struct Cas {
+        int colonnes;
+        int lignes;
+        std::size_t illegaux;
+        std::string score; // la ligne du score, avis compris
+        std::string apres; // la ligne sous le menu
+    };
+    const Cas cas[] = {
+        {80, 24, 40, "Vous avez 0 points", "Choix ill\u00E9gal (\u00D740), recommencez"},
+        {78, 23, 30,
+         "Vous avez 0 points" + std::string(28, ' ') + "Choix ill\u00E9gal (\u00D730), recommencez",
+         ""},
+        {78, 23, 1, "Vous avez 0 points" + std::string(34, ' ') + ILLEGAL, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::to_string(c.colonnes) + "x" + std::to_string(c.lignes));
+        Tmux& t = Ouvrir({}, c.colonnes, c.lignes);
+        Demarrer("AVANT-LE-JEU");
+        const std::string premiereRangee = Ligne(t.DernierEcran(), 0);
+        t.Taper(std::string(c.illegaux, 'x'));
+        EXPECT_TRUE(t.Attendre([&](const std::string& e) {
+            return Ligne(e, 0) == premiereRangee && ColonneDeGlouto(e) == COLONNE_DEPART &&
+                   Ligne(e, 21) == c.score && Ligne(e, 22) == menu && Ligne(e, 23) == c.apres;
+        })) << t.DernierEcran();
+        EXPECT_EQ(t.Format("#{cursor_x},#{cursor_y}"), "75,22");
+        t.Taper("e");
+        EXPECT_TRUE(t.Attendre([&](const std::string& e) {
+            return Jeu(e, COLONNE_DEPART + 1, 10) && e.find(ILLEGAL) == std::string::npos &&
+                   e.find("\u00D7") == std::string::npos;
+        })) << t.DernierEcran();
+        t.Taper("q");
+        Bilan(0);
+    }
 }
 
 // Les couleurs : murs bleus, fantôme rouge, Glouto jaune gras ; avec NO_COLOR,
@@ -328,7 +351,7 @@ TEST_F(Terminal, TerminalEnIso88591)
     t.Copier(copie);
     Demarrer("EN-LATIN-1");
     t.Taper("x");
-    EXPECT_TRUE(t.AttendreTexte("recommencez:")) << t.DernierEcran();
+    EXPECT_TRUE(t.AttendreTexte("recommencez")) << t.DernierEcran();
     t.Taper("q");
     Bilan(0);
     const std::string octets = AttendreCopie(copie, "\xC2pre d\xE9"
