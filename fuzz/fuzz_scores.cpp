@@ -9,6 +9,7 @@
 #include "scores/magasin.h"
 #include "scores/score.h"
 
+#include <algorithm>
 #include <fcntl.h>
 
 namespace {
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     const std::string_view octets(reinterpret_cast<const char*>(donnees), taille);
     const std::vector<Score> lus = LireScores(octets);
     for (const Score& s : lus) {
-        EXIGER(s.points > 0 && s.points <= POINTS_MAX);
+        EXIGER(s.points > 0 &&
+               s.points <= (s.campagne ? PointsCampagneMax(s.niveaux) : POINTS_MAX));
+        EXIGER(s.niveaux >= 0 && s.niveaux <= NIVEAUX_CAMPAGNE_MAX &&
+               (s.campagne || s.niveaux == 0));
         EXIGER(s.coups >= 0 && s.coups <= COUPS_MAX);
         EXIGER(s.dateMs >= 0 && s.dateMs <= DATE_MAX_MS && s.numero >= 0);
         EXIGER(!s.joueur.empty() && s.joueur.size() <= JOUEUR_MAX);
@@ -45,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     Score partie;
     partie.joueur = "fuzz";
     partie.niveau = "fuzz.map";
-    partie.empreinte = lus.empty() ? 1 : lus.front().empreinte;
+    // La table d'un niveau déjà lu, s'il y en a : pas celle d'une campagne,
+    // dont les points peuvent dépasser ceux d'un plateau.
+    const auto niveau =
+        std::find_if(lus.begin(), lus.end(), [](const Score& s) { return !s.campagne; });
+    partie.empreinte = niveau == lus.end() ? 1 : niveau->empreinte;
     partie.points = POINTS_MAX;
     partie.dateMs = DATE_MAX_MS;
     FichierScores fichier = FichierDe(octets);

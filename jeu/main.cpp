@@ -2,12 +2,14 @@
 #include "commande/commande.h"
 #include "commande/niveaux.h"
 #include "console/terminal.h"
+#include "jeu/campagne.h"
+#include "jeu/demo.h"
+#include "jeu/graine.h"
 #include "jeu/meilleurs_scores.h"
 #include "jeu/partie.h"
 #include "scores/emplacement.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <unistd.h>
 
@@ -42,27 +44,36 @@ int main(int argc, char* argv[])
             ListerScores(partage, lancement.niveau.empty() ? nullptr : lancement.niveau.c_str());
     }
     if (lancement.jouer) {
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        const std::uint32_t graine = lancement.graine.value_or(GraineDeLHorloge());
+        // Une démo n'est jamais enregistrée.
+        const bool noter = enregistrer && !lancement.demo;
         ChoisirTextes(Textes::DU_JEU);
-        Carte carte = ChargerCarte(lancement.niveau);
-        // La grille avant la partie, qui la change : un niveau livré (ses
-        // cases sont celles d'un niveau installé) est enregistré sous le nom
-        // de son fichier, et lui seul entre dans la table partagée.
-        const std::uint64_t empreinte = EmpreinteGrille(carte.grille);
-        const std::string livre =
-            enregistrer ? NiveauLivreIdentique(carte.grille, NiveauxLivres(), setgid) : "";
-        std::int32_t coups = 0;
-        statut = JouerPartie(carte, coups);
-        ChoisirTextes(Textes::NOTRES);
-        if (enregistrer) {
-            NoterPartie(partage,
-                        PartieFinie(livre.empty() ? carte.nom : livre, empreinte,
-                                    carte.glouto.points, coups, IssueDeLaPartie(carte.glouto)),
-                        !livre.empty());
+        if (lancement.campagne) {
+            statut = JouerCampagne(partage, lancement, graine, noter, setgid);
+        } else {
+            std::srand(graine);
+            Carte carte = ChargerCarte(lancement.niveau);
+            // La grille avant la partie, qui la change : un niveau livré (ses
+            // cases sont celles d'un niveau installé) est enregistré sous le nom
+            // de son fichier, et lui seul entre dans la table partagée.
+            const std::uint64_t empreinte = EmpreinteGrille(carte.grille);
+            const std::string livre =
+                noter ? NiveauLivreIdentique(carte.grille, NiveauxLivres(), setgid) : "";
+            std::int32_t coups = 0;
+            statut = lancement.demo ? JouerDemo(carte, lancement.vitesse, coups)
+                                    : JouerPartie(carte, coups);
+            ChoisirTextes(Textes::NOTRES);
+            if (noter) {
+                NoterPartie(partage,
+                            PartieFinie(livre.empty() ? carte.nom : livre, empreinte,
+                                        carte.glouto.points, coups, IssueDeLaPartie(carte.glouto)),
+                            !livre.empty());
+            }
+            DireLaGraine(lancement, graine);
+            // Nos lignes sous le verdict s'écrivent ici, avant que l'écran de fin
+            // d'une partie gagnée ou perdue ne se ferme sur une touche.
+            FermerEcranDeFin(carte);
         }
-        // Nos lignes sous le verdict s'écrivent ici, avant que l'écran de fin
-        // d'une partie gagnée ou perdue ne se ferme sur une touche.
-        FermerEcranDeFin(carte);
     }
     // Une sortie standard qui refuse les écritures (fermée, disque plein,
     // lecteur parti) arrête la partie : personne n'a rien vu, ce n'est pas un

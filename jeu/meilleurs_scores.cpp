@@ -129,6 +129,20 @@ std::string NiveauLivreIdentique(const Grille& grille, const std::vector<NiveauL
     return {};
 }
 
+bool EmpreintesDesNiveaux(const std::vector<NiveauLivre>& niveaux, bool installes,
+                          std::vector<std::uint64_t>& empreintes)
+{
+    empreintes.clear();
+    for (const NiveauLivre& niveau : niveaux) {
+        Grille grille{};
+        if (!LireNiveauLivre(niveau.chemin, installes, grille)) {
+            return false;
+        }
+        empreintes.push_back(EmpreinteGrille(grille));
+    }
+    return true;
+}
+
 PartieNotee EnregistrerPartie(FichierScores& partage, const Score& partie, bool livre,
                               const ReglagesMagasin& reglages)
 {
@@ -172,11 +186,24 @@ void NoterPartie(FichierScores& partage, const Score& partie, bool livre)
 std::vector<NiveauNomme> NiveauxNommes(const std::vector<NiveauLivre>& niveaux)
 {
     std::vector<NiveauNomme> nommes;
+    std::vector<std::uint64_t> empreintes;
+    std::vector<bool> lus;
     for (const NiveauLivre& niveau : niveaux) {
         Grille grille{};
-        if (LireNiveauLivre(niveau.chemin, false, grille)) {
-            nommes.push_back(
-                {EmpreinteGrille(grille), niveau.numero, TitreDuNiveau(niveau.numero)});
+        lus.push_back(LireNiveauLivre(niveau.chemin, false, grille));
+        empreintes.push_back(EmpreinteGrille(grille));
+        if (lus.back()) {
+            nommes.push_back({empreintes.back(), niveau.numero, TitreDuNiveau(niveau.numero)});
+        }
+    }
+    // La campagne qui commence au niveau i joue tous ceux qui le suivent.
+    for (std::size_t i = 0; i < niveaux.size(); ++i) {
+        if (std::all_of(lus.begin() + static_cast<std::ptrdiff_t>(i), lus.end(),
+                        [](bool lu) { return lu; })) {
+            const std::vector<std::uint64_t> suite(
+                empreintes.begin() + static_cast<std::ptrdiff_t>(i), empreintes.end());
+            nommes.push_back({EmpreinteCampagne(suite), niveaux[i].numero,
+                              TitreDuNiveau(niveaux[i].numero), true});
         }
     }
     return nommes;

@@ -34,6 +34,13 @@ Score PartieFinie(const std::string& niveau, std::uint64_t empreinte, std::int32
 std::string NiveauLivreIdentique(const Grille& grille, const std::vector<NiveauLivre>& niveaux,
                                  bool installes);
 
+// Les empreintes des cases de chacun des `niveaux` livrés, dans leur ordre,
+// lus comme NiveauLivreIdentique les lit ; faux si l'un d'eux ne se lit pas
+// (ou, avec `installes`, peut être changé par un autre que root). Une
+// campagne n'entre dans la table partagée que si tous les siens passent.
+bool EmpreintesDesNiveaux(const std::vector<NiveauLivre>& niveaux, bool installes,
+                          std::vector<std::uint64_t>& empreintes);
+
 // Ce que l'enregistrement d'une partie laisse sous le verdict.
 struct PartieNotee {
     bool enregistree = false;
@@ -61,7 +68,8 @@ void NoterPartie(FichierScores& partage, const Score& partie, bool livre);
 
 // Les niveaux livrés tels que glouto -s les nomme : l'empreinte des cases de
 // chaque fichier, son numéro et son titre (TitreDuNiveau). Un niveau qui ne
-// se lit pas n'y est pas.
+// se lit pas n'y est pas. Puis les campagnes qui commencent à chacun d'eux
+// (l'empreinte des niveaux qu'elles jouent), quand tous se lisent.
 std::vector<NiveauNomme> NiveauxNommes(const std::vector<NiveauLivre>& niveaux);
 
 // Le texte de glouto -s, en Windows-1252 : les tables de la table partagée

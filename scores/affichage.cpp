@@ -70,6 +70,7 @@ const char* Accorde(std::int64_t n, const char* singulier, const char* pluriel)
 struct EnTete {
     std::size_t debut = 0; // ses parties dans la liste
     std::size_t fin = 0;
+    bool campagne = false;
     const NiveauNomme* livre = nullptr;
     std::string nom;
     std::int64_t derniere = 0; // la partie la plus récente
@@ -81,9 +82,20 @@ bool AvantEnTete(const EnTete& a, const EnTete& b)
     const bool autreB = b.livre == nullptr;
     const int numeroA = autreA ? 0 : a.livre->numero;
     const int numeroB = autreB ? 0 : b.livre->numero;
-    // La plus récente d'abord.
-    return std::tie(autreA, numeroA, a.nom, b.derniere) <
-           std::tie(autreB, numeroB, b.nom, a.derniere);
+    // Les niveaux, puis les campagnes ; la plus récente d'abord.
+    return std::tie(a.campagne, autreA, numeroA, a.nom, b.derniere) <
+           std::tie(b.campagne, autreB, numeroB, b.nom, a.derniere);
+}
+
+// Le début de la ligne d'une campagne, jusqu'au joueur.
+std::string DebutDeCampagne(std::size_t rang, const Score& score, bool marquee)
+{
+    char debut[160];
+    std::snprintf(debut, sizeof debut, "%s%2zu. %3d %-7s %7d %-6s %5d %-5s  ", marquee ? ">" : " ",
+                  rang, score.niveaux, Accorde(score.niveaux, "niveau", "niveaux"), score.points,
+                  Accorde(score.points, "point", "points"), score.coups,
+                  Accorde(score.coups, "coup", "coups"));
+    return debut;
 }
 
 } // namespace
@@ -95,15 +107,18 @@ std::string LigneDeTable(std::size_t rang, const Score& score, bool marquee)
                   rang, score.points, Accorde(score.points, "point", "points"), score.coups,
                   Accorde(score.coups, "coup", "coups"), NomDeLIssue(score.issue));
     const std::string date = Date(score.dateMs);
-    const std::string prefixe = debut;
+    const std::string prefixe = score.campagne ? DebutDeCampagne(rang, score, marquee) : debut;
     // Ce que le nom peut prendre : le reste de la ligne, au moins sa largeur
     // (le préfixe le plus long, 10 chiffres de coups, en laisse 16).
     const std::size_t occupe = prefixe.size() + 2 + date.size();
     const std::size_t place =
         occupe + LARGEUR_JOUEUR <= COLONNES_MAX ? COLONNES_MAX - occupe : LARGEUR_JOUEUR;
     std::string joueur = Couper(Montrable(score.joueur), place);
-    if (joueur.size() < LARGEUR_JOUEUR) {
-        joueur.resize(LARGEUR_JOUEUR, ' ');
+    // Un nom coupé finit par « … », trois colonnes pour un octet.
+    const std::size_t colonnes =
+        joueur.size() + (joueur.ends_with(POINTS_DE_SUSPENSION) ? LARGEUR_SUSPENSION - 1 : 0);
+    if (colonnes < LARGEUR_JOUEUR) {
+        joueur.append(LARGEUR_JOUEUR - colonnes, ' ');
     }
     return prefixe + joueur + "  " + date + "\n";
 }
@@ -151,8 +166,9 @@ std::string TexteDesTables(const std::vector<Score>& parties,
             t.derniere = std::max(t.derniere, parties[t.fin].dateMs);
             ++t.fin;
         }
+        t.campagne = parties[debut].campagne;
         const auto livre = std::find_if(livres.begin(), livres.end(), [&](const NiveauNomme& n) {
-            return n.empreinte == parties[debut].empreinte;
+            return n.empreinte == parties[debut].empreinte && n.campagne == t.campagne;
         });
         t.livre = livre != livres.end() ? &*livre : nullptr;
         t.nom = Montrable(parties[debut].niveau);
@@ -167,7 +183,21 @@ std::string TexteDesTables(const std::vector<Score>& parties,
         if (!texte.empty()) {
             texte += "\n";
         }
-        if (t.livre != nullptr) {
+        if (t.campagne) {
+            // Une campagne ne joue que des niveaux livrés : inconnue, ses
+            // niveaux ont changé depuis.
+            const std::string_view debut = "Campagne depuis ";
+            texte += debut;
+            if (t.livre != nullptr) {
+                texte += "le niveau " + std::to_string(t.livre->numero);
+                texte += t.livre->titre.empty() ? "" : " : " + t.livre->titre;
+            } else {
+                const std::string_view suite = " \xBB (autre version)";
+                texte += "\xAB ";
+                texte += Couper(t.nom, COLONNES_MAX - debut.size() - 2 - suite.size());
+                texte += suite;
+            }
+        } else if (t.livre != nullptr) {
             texte += "Niveau " + std::to_string(t.livre->numero);
             texte += t.livre->titre.empty() ? "" : " : " + t.livre->titre;
         } else {

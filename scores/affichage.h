@@ -19,7 +19,8 @@ inline constexpr std::size_t COLONNES_MAX = 80;
 std::string TexteTable(const std::vector<Score>& table, const Score* nouvelle);
 
 // Une partie : rang, points, coups, issue (victoire, défaite, abandon),
-// joueur, date et heure locales de sa fin.
+// joueur, date et heure locales de sa fin. Une campagne : rang, niveaux
+// gagnés, points, coups, joueur, date et heure.
 std::string LigneDeTable(std::size_t rang, const Score& score, bool marquee);
 
 // La ligne d'une partie qui n'entre pas dans la table de son niveau : « Votre
@@ -36,10 +37,12 @@ std::string TexteAutreTable(const std::string& raison);
 
 // Un niveau livré, tel que glouto -s le nomme : les cases de son fichier
 // installé (leur empreinte), son numéro et son titre (vide s'il n'en a pas).
+// Ou la campagne qui commence à ce niveau (l'empreinte de ses niveaux).
 struct NiveauNomme {
     std::uint64_t empreinte = 0;
     int numero = 0;
     std::string titre;
+    bool campagne = false;
 };
 
 // Les tables de glouto -s, dans l'ordre des niveaux : d'abord les niveaux
@@ -47,7 +50,11 @@ struct NiveauNomme {
 // chambres » ; puis les autres par nom de fichier, sous « Niveau « mon.map » »
 // (« (autre version) » après un nom déjà vu : un niveau retouché a sa propre
 // table), la plus récemment jouée d'abord. Chaque niveau a ses parties dans
-// l'ordre du classement (MeilleuresParties les range par niveau). Un message
-// quand il n'y a aucune partie.
+// l'ordre du classement (MeilleuresParties les range par niveau). Après les
+// niveaux, les campagnes : celles de `livres` par numéro de leur premier
+// niveau, sous « Campagne depuis le niveau 1 : Les îlots », puis les autres
+// (des niveaux qui ont changé depuis), sous « Campagne depuis « Niveau1-ANSI.map »
+// (autre version) », la plus récemment jouée d'abord. Un message quand il
+// n'y a aucune partie.
 std::string TexteDesTables(const std::vector<Score>& parties,
                            const std::vector<NiveauNomme>& livres);

@@ -12,7 +12,10 @@ namespace {
 // les millisecondes, qui se lisent encore.
 constexpr std::string_view MARQUE = "G2";
 constexpr std::string_view MARQUE_G1 = "G1";
+// Celle des campagnes, qui ont un champ de plus : leurs niveaux gagnés.
+constexpr std::string_view MARQUE_CAMPAGNE = "C1";
 constexpr std::size_t NB_CHAMPS = 10;
+constexpr std::size_t NB_CHAMPS_MAX = NB_CHAMPS + 1;
 constexpr std::int64_t DATE_MAX_G1 = DATE_MAX_MS / 1000;
 constexpr char CHIFFRES[] = "0123456789abcdef";
 
@@ -160,10 +163,10 @@ std::size_t LireFinDeLigne(std::string_view contenu, std::size_t debut, Score& s
     }
     const std::size_t fin = contenu.size();
     const std::size_t depuis = fin - debut > LIGNE_MAX ? fin - LIGNE_MAX : debut + 1;
-    // Chaque « G » suivi d'un chiffre et d'une espace peut commencer la ligne
-    // collée ; la somme dit si c'en est une.
-    for (std::size_t essai = contenu.find('G', depuis); essai != std::string_view::npos;
-         essai = contenu.find('G', essai + 1)) {
+    // Chaque « G » ou « C » suivi d'un chiffre et d'une espace peut
+    // commencer la ligne collée ; la somme dit si c'en est une.
+    for (std::size_t essai = contenu.find_first_of("GC", depuis); essai != std::string_view::npos;
+         essai = contenu.find_first_of("GC", essai + 1)) {
         if (essai + 2 < fin && contenu[essai + 2] == ' ' &&
             LireLigneDeScore(contenu.substr(essai), score)) {
             return essai;
@@ -186,10 +189,18 @@ std::string Borner(std::string_view texte, std::size_t borne)
     return borne_.empty() ? std::string("?") : borne_;
 }
 
+std::int64_t PointsCampagneMax(std::int32_t niveaux)
+{
+    return std::int64_t{POINTS_MAX} * (std::int64_t{niveaux} + 1);
+}
+
 std::string LigneDeScore(const Score& score)
 {
-    std::string ligne(MARQUE);
+    std::string ligne(score.campagne ? MARQUE_CAMPAGNE : MARQUE);
     ligne += ' ' + Hexa(score.empreinte, 16);
+    if (score.campagne) {
+        ligne += ' ' + std::to_string(score.niveaux);
+    }
     ligne += ' ' + std::to_string(score.points);
     ligne += ' ' + std::to_string(score.coups);
     ligne += score.issue == Issue::VICTOIRE ? " V" : score.issue == Issue::DEFAITE ? " D" : " A";
@@ -215,23 +226,37 @@ bool LireLigneDeScore(std::string_view ligne, Score& score)
         somme != Somme(corps)) {
         return false;
     }
-    std::array<std::string_view, NB_CHAMPS> champs;
+    std::array<std::string_view, NB_CHAMPS_MAX> tous;
     std::size_t n = 0;
     std::size_t debut = 0;
     for (std::size_t i = 0; i <= ligne.size(); ++i) {
         if (i == ligne.size() || ligne[i] == ' ') {
-            if (n == NB_CHAMPS) {
+            if (n == NB_CHAMPS_MAX) {
                 return false;
             }
-            champs[n++] = ligne.substr(debut, i - debut);
+            tous[n++] = ligne.substr(debut, i - debut);
             debut = i + 1;
         }
     }
-    const bool g1 = champs[0] == MARQUE_G1;
-    if (n != NB_CHAMPS || (champs[0] != MARQUE && !g1)) {
+    const bool g1 = tous[0] == MARQUE_G1;
+    Score lu;
+    lu.campagne = tous[0] == MARQUE_CAMPAGNE;
+    if (n != (lu.campagne ? NB_CHAMPS_MAX : NB_CHAMPS) ||
+        (tous[0] != MARQUE && !g1 && !lu.campagne)) {
         return false;
     }
-    Score lu;
+    // Les champs d'une campagne sont ceux d'une partie, ses niveaux gagnés
+    // après l'empreinte.
+    std::array<std::string_view, NB_CHAMPS> champs;
+    for (std::size_t i = 0, j = 0; i < n; ++i) {
+        if (lu.campagne && i == 2) {
+            if (!LireNombre(tous[i], NIVEAUX_CAMPAGNE_MAX, lu.niveaux)) {
+                return false;
+            }
+            continue;
+        }
+        champs[j++] = tous[i];
+    }
     if (champs[4] == "V") {
         lu.issue = Issue::VICTOIRE;
     } else if (champs[4] == "D") {
@@ -241,13 +266,15 @@ bool LireLigneDeScore(std::string_view ligne, Score& score)
     } else {
         return false;
     }
+    const std::int32_t pointsMax =
+        lu.campagne ? std::numeric_limits<std::int32_t>::max() : POINTS_MAX;
     const bool valide =
-        LireHexa(champs[1], 16, lu.empreinte) && LireNombre(champs[2], POINTS_MAX, lu.points) &&
+        LireHexa(champs[1], 16, lu.empreinte) && LireNombre(champs[2], pointsMax, lu.points) &&
         LireNombre(champs[3], COUPS_MAX, lu.coups) &&
         LireNombre(champs[5], g1 ? DATE_MAX_G1 : DATE_MAX_MS, lu.dateMs) &&
         LireNombre(champs[6], std::numeric_limits<std::int32_t>::max(), lu.numero) &&
         Decoder(champs[7], JOUEUR_MAX, lu.joueur) && Decoder(champs[8], NIVEAU_MAX, lu.niveau);
-    if (!valide || lu.points <= 0) {
+    if (!valide || lu.points <= 0 || (lu.campagne && lu.points > PointsCampagneMax(lu.niveaux))) {
         return false;
     }
     if (g1) {

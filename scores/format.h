@@ -18,9 +18,22 @@
 // réécrit donc les lignes G1 qu'elle garde en G2, la même partie. Une
 // version qui ne connaît que G1 saute les lignes G2.
 //
+// Une campagne (les niveaux livrés joués à la suite) a sa ligne à elle :
+//
+//   C1 <empreinte> <niveaux> <points> <coups> <V|D|A> <date> <numéro> <joueur> <premier> <somme>
+//
+// l'empreinte de la campagne (EmpreinteCampagne), le nombre de niveaux
+// gagnés, le total des points (au plus POINTS_MAX par niveau gagné, plus
+// ceux du niveau où elle s'est arrêtée) et des coups de ses niveaux, son
+// issue (V : le dernier niveau gagné), et le nom du fichier de son premier
+// niveau ; le reste comme en G2, somme comprise. Les versions d'avant les
+// campagnes sautent ces lignes, comme toute ligne dont elles ne connaissent
+// pas la marque ; la table d'une campagne se tient, se compacte et se
+// partage comme celle d'un niveau (son empreinte la sépare des autres).
+//
 // Un arrêt brutal ou un disque plein peut laisser un bout de ligne sans saut
 // de ligne, auquel la partie suivante colle la sienne : une ligne qui ne passe
-// pas est relue à partir de chaque marque (« G1 », « G2 ») qu'elle contient,
+// pas est relue à partir de chaque marque (« G1 », « G2 », « C1 ») qu'elle contient,
 // et la ligne entière qui la finit est lue. Une même partie peut être écrite
 // plusieurs fois (copies d'une compaction, en G1 puis en G2) : elle n'est lue
 // qu'une fois.
@@ -41,14 +54,19 @@ inline constexpr std::size_t NIVEAU_MAX = 64;
 // Les bornes des nombres d'une ligne valide.
 inline constexpr std::int32_t POINTS_MAX = 10 * LARGEUR * HAUTEUR;
 inline constexpr std::int32_t COUPS_MAX = 1'000'000'000;
+// Les niveaux gagnés d'une campagne : au plus un par numéro de niveau.
+inline constexpr std::int32_t NIVEAUX_CAMPAGNE_MAX = 999'999;
 inline constexpr std::int64_t DATE_MAX_MS = 253'402'300'799'999; // 31/12/9999 23:59:59,999
 
-// La ligne d'une partie, '\n' compris.
+// La ligne d'une partie (G2) ou d'une campagne (C1), '\n' compris.
 std::string LigneDeScore(const Score& score);
 
 // Lit une ligne (sans son '\n') ; faux, `score` inchangé, si elle n'est pas
 // valide en tout point.
 bool LireLigneDeScore(std::string_view ligne, Score& score);
+
+// Le plus de points qu'une campagne peut avoir avec `niveaux` niveaux gagnés.
+std::int64_t PointsCampagneMax(std::int32_t niveaux);
 
 // Une partie lue, et où commence sa dernière copie entière dans le contenu.
 struct PartieLue {

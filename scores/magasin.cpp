@@ -375,8 +375,8 @@ bool PreparerCompaction(std::string_view contenu, std::size_t taille, Compaction
     // la dernière copie entière commence au-delà y survit. Les autres sont
     // d'abord copiées à la fin.
     const auto cle = [](const Score& s) {
-        return std::tie(s.empreinte, s.dateMs, s.numero, s.points, s.coups, s.issue, s.joueur,
-                        s.niveau);
+        return std::tie(s.empreinte, s.dateMs, s.numero, s.points, s.coups, s.issue, s.campagne,
+                        s.niveaux, s.joueur, s.niveau);
     };
     // Les clés renvoient aux parties de `lues`, qui ne bougent plus.
     std::map<decltype(cle(gardees.front())), std::size_t> positions;

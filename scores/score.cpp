@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -13,6 +14,25 @@ std::uint64_t EmpreinteGrille(const Grille& grille)
         for (const Case c : rangee) {
             empreinte ^= static_cast<unsigned char>(c);
             empreinte *= 0x100000001b3ULL;
+        }
+    }
+    return empreinte;
+}
+
+std::uint64_t EmpreinteCampagne(const std::vector<std::uint64_t>& niveaux)
+{
+    std::uint64_t empreinte = 0xcbf29ce484222325ULL;
+    const auto ajouter = [&empreinte](unsigned char octet) {
+        empreinte ^= octet;
+        empreinte *= 0x100000001b3ULL;
+    };
+    for (const char c : std::string_view("campagne")) {
+        ajouter(static_cast<unsigned char>(c));
+    }
+    for (std::uint64_t niveau : niveaux) {
+        for (int i = 0; i < 8; ++i) {
+            ajouter(static_cast<unsigned char>(niveau & 0xFFU));
+            niveau >>= 8U;
         }
     }
     return empreinte;

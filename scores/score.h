@@ -18,13 +18,21 @@ inline constexpr std::size_t NIVEAUX_MAX = 200;
 // un fantôme, ou le joueur parti (Q, fin de l'entrée) pendant la partie.
 enum class Issue : unsigned char { VICTOIRE, DEFAITE, ABANDON };
 
-// Une partie finie sur son verdict, telle que la table la garde.
+// Une partie finie sur son verdict, telle que la table la garde : un niveau,
+// ou une campagne (les niveaux livrés joués à la suite, le score reporté de
+// l'un à l'autre), qui a sa table à elle.
 struct Score {
-    std::string joueur;          // nom de connexion du joueur
-    std::string niveau;          // nom du fichier du niveau, sans ses dossiers
-    std::uint64_t empreinte = 0; // empreinte des 1638 cases du niveau chargé
-    std::int32_t points = 0;
-    std::int32_t coups = 0; // lettres jouées
+    std::string joueur; // nom de connexion du joueur
+    // Nom du fichier du niveau, sans ses dossiers ; d'une campagne, celui de
+    // son premier niveau.
+    std::string niveau;
+    // Empreinte des 1638 cases du niveau chargé ; d'une campagne, celle de
+    // ses niveaux (EmpreinteCampagne).
+    std::uint64_t empreinte = 0;
+    std::int32_t points = 0; // d'une campagne, le total de ses niveaux
+    std::int32_t coups = 0;  // lettres jouées
+    bool campagne = false;
+    std::int32_t niveaux = 0; // d'une campagne : les niveaux gagnés
     Issue issue = Issue::DEFAITE;
     std::int64_t dateMs = 0; // fin de la partie, en millisecondes depuis 1970 (UTC)
     std::int32_t numero = 0; // processus qui l'a jouée : deux parties ne se confondent pas
@@ -35,10 +43,11 @@ struct Score {
     // table : le niveau, la fin à la milliseconde, le processus, les points,
     // les coups et l'issue. Les noms du joueur et du niveau n'en sont pas :
     // le fichier les coupe à leurs bornes, la partie en mémoire peut les
-    // avoir plus longs.
+    // avoir plus longs. Une campagne y ajoute sa sorte et ses niveaux gagnés.
     friend auto Identite(const Score& s)
     {
-        return std::make_tuple(s.empreinte, s.dateMs, s.numero, s.points, s.coups, s.issue);
+        return std::make_tuple(s.empreinte, s.dateMs, s.numero, s.points, s.coups, s.issue,
+                               s.campagne, s.niveaux);
     }
     friend bool operator==(const Score& a, const Score& b) { return Identite(a) == Identite(b); }
 };
@@ -46,6 +55,12 @@ struct Score {
 // Empreinte FNV-1a 64 bits des cases d'une grille, rangée par rangée : un
 // niveau retouché a une autre empreinte, donc une table à lui.
 std::uint64_t EmpreinteGrille(const Grille& grille);
+
+// Empreinte FNV-1a 64 bits d'une campagne : le mot « campagne », puis les
+// empreintes de ses niveaux dans l'ordre où elle les joue, octet de poids
+// faible d'abord (la même sur toute machine). Un niveau retouché, ajouté ou
+// retiré lui donne une autre table.
+std::uint64_t EmpreinteCampagne(const std::vector<std::uint64_t>& niveaux);
 
 // Vrai quand la partie a passe devant b : plus de points, puis moins de
 // coups, puis la plus ancienne (à la milliseconde) ; à égalité, un ordre fixe

@@ -309,6 +309,102 @@ TEST(Format, LignesDesVersionsDAvant)
     EXPECT_EQ(compaction.debut.find("G1 "), std::string::npos) << compaction.debut;
 }
 
+// Une campagne, avec ses niveaux gagnés.
+Score Campagne(std::int32_t niveaux, std::int32_t points, std::int64_t date,
+               std::uint64_t empreinte = 7)
+{
+    Score s = Partie(points, 10 * points, date, empreinte);
+    s.campagne = true;
+    s.niveaux = niveaux;
+    s.issue = Issue::DEFAITE;
+    return s;
+}
+
+// Les lignes C1 des campagnes : aller-retour, un champ de plus que G2 (ses
+// niveaux gagnés), des points au plus POINTS_MAX par niveau gagné plus un ;
+// une campagne n'est jamais la partie d'un niveau aux mêmes nombres, se
+// relit derrière un bout de ligne et reste une campagne après compaction.
+TEST(Format, LignesDesCampagnes)
+{
+    const Score c = Campagne(3, 25410, 1'700'000'000'123);
+    const std::string ligne = LigneDeScore(c);
+    const std::string juste = ligne.substr(0, ligne.size() - 1);
+    EXPECT_EQ(juste.substr(0, juste.size() - 9),
+              "C1 0000000000000007 3 25410 254100 D 1700000000123 123 alice Niveau1-ANSI.map");
+    Score lu;
+    ASSERT_TRUE(LireLigneDeScore(juste, lu));
+    EXPECT_EQ(lu, c);
+    EXPECT_TRUE(lu.campagne);
+    EXPECT_EQ(lu.niveaux, 3);
+    EXPECT_EQ(lu.points, 25410);
+
+    const std::string points4 = std::to_string(4 * POINTS_MAX);
+    const std::string points4plus = std::to_string(4 * POINTS_MAX + 10);
+    struct Cas {
+        std::string corps;
+        bool valide;
+    };
+    const Cas cas[] = {
+        {"C1 0000000000000007 3 " + points4 + " 14 V 1 0 alice n", true},
+        {"C1 0000000000000007 0 16380 14 A 1 0 alice n", true},
+        {"C1 0000000000000007 999999 120 14 V 1 0 alice n", true},
+        {"C1 0000000000000007 3 " + points4plus + " 14 V 1 0 alice n", false}, // trop de points
+        {"C1 0000000000000007 0 16390 14 A 1 0 alice n", false},
+        {"C1 0000000000000007 1000000 120 14 V 1 0 alice n", false}, // trop de niveaux
+        {"C1 0000000000000007 03 120 14 V 1 0 alice n", false},      // zéro devant
+        {"C1 0000000000000007 -1 120 14 V 1 0 alice n", false},
+        {"C1 0000000000000007 120 14 V 1 0 alice n", false},     // sans ses niveaux
+        {"G2 0000000000000007 3 120 14 V 1 0 alice n", false},   // G2 avec un champ de trop
+        {"C1 0000000000000007 3 120 14 V 1 0 alice n x", false}, // champ de trop
+        {"C2 0000000000000007 3 120 14 V 1 0 alice n", false},   // marque inconnue
+        {"C1 0000000000000007 3 0 14 V 1 0 alice n", false},     // aucun point
+        {"C1 0000000000000007 3 120 14 G 1 0 alice n", false},   // ni V, ni D, ni A
+    };
+    for (const Cas& k : cas) {
+        Score inchange = Partie(1, 1, 1);
+        EXPECT_EQ(LireLigneDeScore(AvecSomme(k.corps), inchange), k.valide) << k.corps;
+        if (!k.valide) {
+            EXPECT_EQ(inchange, Partie(1, 1, 1)) << k.corps;
+        }
+    }
+
+    // La partie d'un niveau aux mêmes nombres est une autre partie.
+    Score niveau = c;
+    niveau.campagne = false;
+    niveau.niveaux = 0;
+    niveau.points = 120;
+    Score campagne = c;
+    campagne.points = 120;
+    ASSERT_EQ(LireScores(LigneDeScore(niveau) + LigneDeScore(campagne)).size(), 2U);
+    EXPECT_NE(LigneDeScore(campagne), LigneDeScore(niveau));
+
+    // Collée derrière un bout de ligne, à chaque coupe.
+    const std::string coupee = LigneDeScore(Partie(120, 14, 1, 1, "C1"));
+    for (std::size_t coupe = 0; coupe < coupee.size(); ++coupe) {
+        const std::vector<Score> lus = LireScores(coupee.substr(0, coupe) + ligne);
+        ASSERT_EQ(lus.size(), 1U) << "coupe " << coupe;
+        EXPECT_EQ(lus[0], c);
+    }
+
+    // Une compaction la garde, en C1, dans la table de sa campagne.
+    const std::string contenu = ligne + LigneDeScore(Partie(120, 14, 1)) +
+                                LigneDeScore(Campagne(1, 900, 5)) + LigneDeScore(c);
+    Compaction compaction;
+    ASSERT_TRUE(PreparerCompaction(contenu, contenu.size(), compaction));
+    const std::vector<Score> gardees = LireScores(compaction.debut);
+    EXPECT_EQ(gardees, PartiesGardees(LireScores(contenu)));
+    ASSERT_EQ(gardees.size(), 3U);
+    EXPECT_EQ(TableDuNiveau(gardees, 7), (std::vector<Score>{c, Campagne(1, 900, 5)}));
+    EXPECT_TRUE(compaction.debut.starts_with("C1 ")) << compaction.debut;
+
+    // Son empreinte suit ses niveaux et leur ordre ; celle d'un seul niveau
+    // n'est pas celle de ses cases.
+    EXPECT_NE(EmpreinteCampagne({1, 2}), EmpreinteCampagne({2, 1}));
+    EXPECT_NE(EmpreinteCampagne({1, 2}), EmpreinteCampagne({1, 2, 3}));
+    EXPECT_NE(EmpreinteCampagne({5}), std::uint64_t{5});
+    EXPECT_EQ(EmpreinteCampagne({1, 2}), EmpreinteCampagne({1, 2}));
+}
+
 TEST_F(Dossier, EnregistrementApresUneLigneCoupee)
 {
     FichierScores fichier = OuvrirFichierScores(fichier_, true, true);
@@ -725,6 +821,40 @@ TEST(Affichage, LignesDeQuatreVingtsColonnes)
     }
 }
 
+// Les campagnes après les niveaux : les connues par le numéro de leur
+// premier niveau, puis celles dont les niveaux ont changé ; leurs lignes
+// disent les niveaux gagnés, les points et les coups, en 80 colonnes au pire.
+TEST(Affichage, TablesDesCampagnes)
+{
+    const std::vector<NiveauNomme> livres{
+        {5, 1, "Les \xEElots"}, {50, 1, "Les \xEElots", true}, {80, 3, "Les chambres", true}};
+    Score ancienne = Campagne(2, 400, 9, 60);
+    ancienne.niveau = "Niveau2-ANSI.map";
+    const std::vector<Score> parties = {Campagne(8, 52340, 1, 80), Partie(30, 1, 2, 5),
+                                        Campagne(1, 1000, 3, 50), ancienne, Campagne(0, 1, 4, 50)};
+    const std::string liste = TexteDesTables(MeilleuresParties(parties), livres);
+    EXPECT_EQ(liste, "Niveau 1 : Les \xEElots\n" + LigneDeTable(1, parties[1], false) +
+                         "\nCampagne depuis le niveau 1 : Les \xEElots\n" +
+                         LigneDeTable(1, parties[2], false) + LigneDeTable(2, parties[4], false) +
+                         "\nCampagne depuis le niveau 3 : Les chambres\n" +
+                         LigneDeTable(1, parties[0], false) +
+                         "\nCampagne depuis \xAB Niveau2-ANSI.map \xBB (autre version)\n" +
+                         LigneDeTable(1, ancienne, false));
+    EXPECT_TRUE(LigneDeTable(1, parties[0], true)
+                    .starts_with("> 1.   8 niveaux   52340 points 523400 coups  alice        "))
+        << LigneDeTable(1, parties[0], true);
+    EXPECT_TRUE(LigneDeTable(2, parties[4], false).starts_with("  2.   0 niveau        1 point "))
+        << LigneDeTable(2, parties[4], false);
+
+    // Au pire : 3 chiffres de niveaux, 7 de points, 10 de coups, le nom à sa borne.
+    Score pire = Campagne(999, 9'999'999, DATE_MAX_MS, 1);
+    pire.coups = COUPS_MAX;
+    pire.joueur = std::string(JOUEUR_MAX, 'j');
+    const std::string ligne = LigneDeTable(10, pire, true);
+    EXPECT_LE(ligne.size() - 1 + 2, COLONNES_MAX) << ligne;
+    EXPECT_NE(ligne.find("jjj\x85  "), std::string::npos) << ligne;
+}
+
 TEST(Format, LigneColleeDerriereUnBoutDeLigne)
 {
     // Une écriture coupée (disque plein, arrêt brutal) a laissé un bout de
@@ -1061,6 +1191,28 @@ TEST_F(Dossier, NiveauLivreCasePourCase)
     retouchee[10][70] = ' ';
     EXPECT_EQ(NiveauLivreIdentique(copie, niveaux, false), "Niveau2-ANSI.map");
     EXPECT_EQ(NiveauLivreIdentique(retouchee, niveaux, false), "");
+    // Une campagne se nomme, et s'enregistre, quand tous ses niveaux se
+    // lisent : celle qui commence au niveau 1 joue les niveaux 1 et 2.
+    std::vector<std::uint64_t> empreintes;
+    EXPECT_FALSE(EmpreintesDesNiveaux(niveaux, false, empreintes));
+    const std::vector<NiveauLivre> deux(niveaux.begin(), niveaux.begin() + 2);
+    ASSERT_TRUE(EmpreintesDesNiveaux(deux, false, empreintes));
+    ASSERT_EQ(empreintes.size(), 2U);
+    EXPECT_EQ(empreintes[1], EmpreinteGrille(copie));
+    const auto nommes = [](const std::vector<NiveauLivre>& n) {
+        std::vector<std::tuple<std::uint64_t, int, bool>> liste;
+        for (const NiveauNomme& nomme : NiveauxNommes(n)) {
+            liste.emplace_back(nomme.empreinte, nomme.numero, nomme.campagne);
+        }
+        return liste;
+    };
+    using Nomme = std::tuple<std::uint64_t, int, bool>;
+    EXPECT_EQ(nommes(deux), (std::vector<Nomme>{{empreintes[0], 1, false},
+                                                {empreintes[1], 2, false},
+                                                {EmpreinteCampagne(empreintes), 1, true},
+                                                {EmpreinteCampagne({empreintes[1]}), 2, true}}));
+    EXPECT_EQ(nommes(niveaux),
+              (std::vector<Nomme>{{empreintes[0], 1, false}, {empreintes[1], 2, false}}));
     // Des fichiers à l'utilisateur du test : pas des niveaux installés, sauf
     // s'il est root ; et même pour root, pas s'ils sont modifiables par le groupe.
     EXPECT_EQ(NiveauLivreIdentique(copie, niveaux, true),
