@@ -2,13 +2,17 @@
 #include "commande/commande.h"
 #include "commande/niveaux.h"
 #include "console/terminal.h"
+#include "jeu/enregistrement.h"
 #include "jeu/meilleurs_scores.h"
 #include "jeu/partie.h"
+#include "jeu/parties.h"
+#include "jeu/revoir.h"
 #include "scores/emplacement.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -41,24 +45,47 @@ int main(int argc, char* argv[])
         statut =
             ListerScores(partage, lancement.niveau.empty() ? nullptr : lancement.niveau.c_str());
     }
+    if (lancement.parties) {
+        statut = ListerParties();
+    }
+    if (!lancement.revoir.empty()) {
+        statut = RevoirPartie(lancement.revoir, lancement.asciicast);
+    }
     if (lancement.jouer) {
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        // La graine est gardée avec la partie enregistrée, qui se rejoue avec.
+        const std::uint32_t graine =
+            lancement.graine.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
+        std::srand(graine);
         ChoisirTextes(Textes::DU_JEU);
         Carte carte = ChargerCarte(lancement.niveau);
         // La grille avant la partie, qui la change : un niveau livré (ses
         // cases sont celles d'un niveau installé) est enregistré sous le nom
         // de son fichier, et lui seul entre dans la table partagée.
+        const Grille cases = carte.grille;
         const std::uint64_t empreinte = EmpreinteGrille(carte.grille);
+        // Une partie au clavier est gardée dans le dossier des parties ; une
+        // autre, seulement dans le fichier que --enregistrer demande.
+        const bool garder = enregistrer || !lancement.enregistrer.empty();
         const std::string livre =
-            enregistrer ? NiveauLivreIdentique(carte.grille, NiveauxLivres(), setgid) : "";
+            garder ? NiveauLivreIdentique(carte.grille, NiveauxLivres(), setgid) : "";
+        std::optional<EntreeEnregistree> touches;
+        std::streambuf* const entree = std::cin.rdbuf();
+        if (garder) {
+            std::cin.rdbuf(&touches.emplace(entree));
+        }
         std::int32_t coups = 0;
         statut = JouerPartie(carte, coups);
+        std::cin.rdbuf(entree);
         ChoisirTextes(Textes::NOTRES);
-        if (enregistrer) {
-            NoterPartie(partage,
-                        PartieFinie(livre.empty() ? carte.nom : livre, empreinte,
-                                    carte.glouto.points, coups, IssueDeLaPartie(carte.glouto)),
-                        !livre.empty());
+        if (garder) {
+            const Score partie =
+                PartieFinie(livre.empty() ? carte.nom : livre, empreinte, carte.glouto.points,
+                            coups, IssueDeLaPartie(carte.glouto));
+            if (enregistrer) {
+                NoterPartie(partage, partie, !livre.empty());
+            }
+            GarderPartie({partie, graine, cases, touches->Touches()}, touches->Complete(),
+                         lancement.enregistrer, enregistrer, partage);
         }
     }
     // Une sortie standard qui refuse les écritures (fermée, disque plein,
