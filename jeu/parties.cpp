@@ -152,6 +152,17 @@ std::vector<Score> PartiesDesTables(FichierScores& partage)
     return toutes;
 }
 
+// « dossier/nom : raison ».
+std::string Probleme(const std::string& dossier, const std::string& nom, int erreur)
+{
+    std::string texte = dossier;
+    texte += '/';
+    texte += nom;
+    texte += " : ";
+    texte += TexteErreur(erreur);
+    return texte;
+}
+
 const char* Issue1252(Issue issue)
 {
     switch (issue) {
@@ -253,11 +264,11 @@ std::string RangerPartie(const PartieEnregistree& partie, FichierScores& partage
         nom = base + (essai > 1 ? "-" + std::to_string(essai) : "") + EXTENSION_PARTIE;
         fd = ::openat(dfd, nom.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) {
-            return dossier + "/" + nom + " : " + TexteErreur(errno);
+            return Probleme(dossier, nom, errno);
         }
     }
     if (fd < 0) {
-        return dossier + "/" + nom + " : " + TexteErreur(EEXIST);
+        return Probleme(dossier, nom, EEXIST);
     }
     const bool ecrit = EcrireTout(fd, TexteDePartie(partie));
     const int erreur = errno;
@@ -265,7 +276,7 @@ std::string RangerPartie(const PartieEnregistree& partie, FichierScores& partage
         const int raison = ecrit ? errno : erreur;
         // Une partie à moitié écrite ne reste pas.
         ::unlinkat(dfd, nom.c_str(), 0);
-        return dossier + "/" + nom + " : " + TexteErreur(raison);
+        return Probleme(dossier, nom, raison);
     }
     std::vector<FichierDePartie> fichiers = LireLesParties(ouvert.dir);
     for (const std::string& vieux : PartiesAEffacer(fichiers, PartiesDesTables(partage))) {
@@ -285,7 +296,7 @@ std::vector<std::string> PartiesAEffacer(std::vector<FichierDePartie> fichiers,
     }
     std::vector<std::string> aEffacer;
     for (std::size_t i = gardees; i < fichiers.size(); ++i) {
-        if (dansUneTable.count(Identite(fichiers[i].score)) == 0) {
+        if (!dansUneTable.contains(Identite(fichiers[i].score))) {
             aEffacer.push_back(fichiers[i].nom);
         }
     }
@@ -319,7 +330,11 @@ std::string TexteDesParties(const std::string& dossier, std::vector<FichierDePar
                       f.score.points < 2 ? "point" : "points", Issue1252(f.score.issue));
         std::string niveau = f.score.niveau;
         niveau.resize(std::max<std::size_t>(niveau.size(), 18), ' ');
-        texte += ligne + niveau + "  " + chemin + "\n";
+        texte += ligne;
+        texte += niveau;
+        texte += "  ";
+        texte += chemin;
+        texte += '\n';
     }
     return texte;
 }

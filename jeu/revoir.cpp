@@ -211,10 +211,10 @@ bool Asciicast(const PartieEnregistree& partie, Revue& revue, std::string& docum
     }
     const std::int64_t debut =
         std::max<std::int64_t>(0, partie.score.dateMs - static_cast<std::int64_t>(duree)) / 1000;
-    document = "{\"version\": 2, \"width\": " + std::to_string(COLONNES_ASCIICAST) +
-               ", \"height\": " + std::to_string(LIGNES_ASCIICAST) +
-               ", \"timestamp\": " + std::to_string(debut) + ", \"env\": {\"TERM\": \"" +
-               TERMINAL_ASCIICAST + "\"}, \"title\": \"Glouto\"}\n";
+    document = R"({"version": 2, "width": )" + std::to_string(COLONNES_ASCIICAST) +
+               R"(, "height": )" + std::to_string(LIGNES_ASCIICAST) + R"(, "timestamp": )" +
+               std::to_string(debut) + R"(, "env": {"TERM": ")" + TERMINAL_ASCIICAST +
+               R"("}, "title": "Glouto"})" + "\n";
     std::uint64_t temps = 0;
     std::string reste;
     const auto evenement = [&document, &temps, &reste] {

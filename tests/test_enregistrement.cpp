@@ -389,18 +389,18 @@ TEST(Revoir, ChaineJson)
         const char* json;
     };
     const Cas cas[] = {
-        {"", "\"\""},
-        {"Votre choix: ", "\"Votre choix: \""},
-        {"\"\\/", "\"\\\"\\\\/\""},
-        {"\x1B[2J\r\n\t\b\x7F", "\"\\u001b[2J\\r\\n\\t\\u0008\\u007f\""},
-        {"\xC3\xA9\xE2\x98\xBB", "\"\\u00e9\\u263b\""}, // é ☻
-        {"\xF0\x9F\x98\x80", "\"\\ud83d\\ude00\""},     // hors du plan de base
+        {"", R"("")"},
+        {"Votre choix: ", R"("Votre choix: ")"},
+        {R"("\/)", R"("\"\\/")"},
+        {"\x1B[2J\r\n\t\b\x7F", R"("\u001b[2J\r\n\t\u0008\u007f")"},
+        {"\xC3\xA9\xE2\x98\xBB", R"("\u00e9\u263b")"}, // é ☻
+        {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},     // hors du plan de base
         {"a\xFF"
          "b\xC0\xAF"
          "c",
-         "\"a\\ufffdb\\ufffd\\ufffdc\""},              // octets invalides, forme trop longue
-        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""}, // moitié de paire
-        {"\xE2\x98x", "\"\\ufffdx\""},                 // suite interrompue
+         R"("a\ufffdb\ufffd\ufffdc")"},              // octets invalides, forme trop longue
+        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"}, // moitié de paire
+        {"\xE2\x98x", R"("\ufffdx")"},               // suite interrompue
     };
     for (const Cas& c : cas) {
         std::string reste;
@@ -409,9 +409,9 @@ TEST(Revoir, ChaineJson)
     }
     // Une suite coupée entre deux morceaux se recolle.
     std::string reste;
-    EXPECT_EQ(ChaineJson("a\xE2\x98", reste), "\"a\"");
+    EXPECT_EQ(ChaineJson("a\xE2\x98", reste), R"("a")");
     EXPECT_EQ(reste, "\xE2\x98");
-    EXPECT_EQ(ChaineJson("\xBB!", reste), "\"\\u263b!\"");
+    EXPECT_EQ(ChaineJson("\xBB!", reste), R"("\u263b!")");
     EXPECT_EQ(reste, "");
 }
 
@@ -429,6 +429,7 @@ TEST(Parties, Elagage)
         return f;
     };
     std::vector<FichierDePartie> fichiers;
+    fichiers.reserve(107);
     for (int i = 0; i < 105; ++i) {
         fichiers.push_back(fichier("p" + std::to_string(1000 + i) + ".partie", 1000 + i, i));
     }
