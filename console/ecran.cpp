@@ -3,6 +3,7 @@
 #include "console/caracteres.h"
 #include "console/secours.h"
 #include "console/signaux.h"
+#include "console/terminal.h"
 #include "console/touches.h"
 #include "console/zone_texte.h"
 #include "plateau/carte.h"
@@ -11,12 +12,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,18 +56,27 @@ struct Etat {
     std::string pose;                 // le plateau tel qu'il est posé ; vide : tout à reposer
     std::string texte;                // le texte écrit depuis le dernier plateau
     std::size_t derniereTouche = 0;   // où en était ce texte à la dernière touche lue
+    std::size_t vu = 0;               // où il en était au dernier envoi à l'écran
     bool texteAJour = false;
     bool tropPetit = false;
-    bool aReprendre = false; // relancé (SIGCONT) : modes et écran à refaire au premier plan
-    termios modesAvant{};    // les modes du terminal avant curses
-    bool alternatif = true;  // le terminal a un écran alternatif (smcup)
-    bool utf8 = true;        // les touches arrivent en UTF-8
-    std::string entree;      // les octets reçus du clavier, pas encore joués
+    bool aReprendre = false;   // relancé (SIGCONT) : modes et écran à refaire au premier plan
+    int toucheSuspension = -1; // l'octet de Ctrl-Z (VSUSP), lu par le jeu lui-même ; -1 : aucun
+    termios modesAvant{};      // les modes du terminal avant curses
+    bool alternatif = true;    // le terminal a un écran alternatif (smcup)
+    bool utf8 = true;          // les touches arrivent en UTF-8
+    std::string entree;        // les octets reçus du clavier, pas encore joués
     std::size_t luDansEntree = 0;
     bool delaiEcoule = false; // plus rien n'est venu compléter la touche commencée
     EtatTouches touches;      // le découpage des touches, d'une lecture à l'autre
     int curseurLigne = 0;     // le curseur au dernier texte posé
     int curseurColonne = 0;
+    std::string bandeau;     // le bandeau de la dernière ligne ; vide : aucun
+    bool interrompu = false; // Ctrl-C, pris comme la fin de l'entrée, pas encore rendu
+    // L'écran virtuel : curses écrit dans une mémoire (memfd), sans clavier.
+    bool virtuel = false;
+    int memoire = -1;
+    FILE* sortieVirtuelle = nullptr;
+    FILE* entreeVirtuelle = nullptr;
 };
 Etat etat;
 
@@ -206,10 +219,34 @@ void PoserOctets(std::string_view octets)
     waddnwstr(stdscr, caracteres.c_str(), static_cast<int>(caracteres.size()));
 }
 
+// Le bandeau a sa propre ligne, la dernière, quand le terminal a une ligne de
+// plus que le plateau et son texte ; sinon il se pose à droite de la première
+// ligne du texte (le score).
+bool BandeauSeul()
+{
+    return !etat.bandeau.empty() && LINES > LIGNES_MIN;
+}
+
+// Pose le bandeau, en vidéo inverse.
+void PoserBandeau()
+{
+    const auto largeur = static_cast<std::size_t>(COLS);
+    std::string texte = " " + etat.bandeau + " ";
+    const bool seul = BandeauSeul();
+    if (seul) {
+        texte.resize(std::max(largeur, texte.size()), ' ');
+    }
+    texte.resize(std::min(texte.size(), seul ? largeur : largeur / 2));
+    wattr_on(stdscr, A_REVERSE, nullptr);
+    wmove(stdscr, seul ? LINES - 1 : HAUTEUR, static_cast<int>(largeur - texte.size()));
+    PoserOctets(texte);
+    wattr_off(stdscr, A_REVERSE, nullptr);
+}
+
 // Pose les dernières lignes du texte sous le plateau, et le curseur à sa fin.
 void PoserTexte()
 {
-    const auto hauteur = static_cast<std::size_t>(LINES - HAUTEUR);
+    const auto hauteur = static_cast<std::size_t>(LINES - HAUTEUR - (BandeauSeul() ? 1 : 0));
     const auto largeur = static_cast<std::size_t>(COLS);
     const std::vector<std::string_view> lignes = DernieresLignes(etat.texte, largeur, hauteur);
     for (std::size_t r = 0; r < hauteur; ++r) {
@@ -218,6 +255,9 @@ void PoserTexte()
         if (r < lignes.size()) {
             PoserOctets(lignes[r]);
         }
+    }
+    if (!etat.bandeau.empty()) {
+        PoserBandeau();
     }
     etat.curseurLigne = static_cast<int>(HAUTEUR + lignes.size() - 1);
     etat.curseurColonne = static_cast<int>(lignes.back().size());
@@ -261,6 +301,10 @@ void ToutReposer()
 // Suit la taille du terminal, qui vient de changer ou a pu changer.
 void SuivreTaille()
 {
+    if (etat.virtuel) {
+        ToutReposer();
+        return;
+    }
     winsize taille{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &taille) == 0 && taille.ws_row > 0 &&
         taille.ws_col > 0 && (taille.ws_row != LINES || taille.ws_col != COLS)) {
@@ -322,17 +366,31 @@ void TraiterSignaux()
         if (signal == SIGWINCH) {
             SuivreTaille();
         } else if (signal == SIGTSTP) {
-            // Rendu seulement s'il est encore au jeu : le shell a pu le
-            // reprendre déjà (le script qui a lancé le jeu s'est arrêté aussitôt).
+            // Envoyé par kill (Ctrl-Z est lu comme une touche). Rendu
+            // seulement s'il est encore au jeu : le shell a pu le reprendre
+            // déjà, si le même signal a arrêté le script qui a lancé le jeu.
             RendreTerminal();
             Suspendre();
             etat.aReprendre = true;
         } else if (signal == SIGCONT) {
             etat.aReprendre = true;
+        } else if (signal == SIGINT && InterruptionDouce()) {
+            etat.interrompu = true;
         } else {
             Mourir(signal);
         }
     }
+}
+
+// Ctrl-Z : le terminal rendu, puis tout le groupe du jeu arrêté, comme le
+// noyau l'aurait fait de la touche, mais dans cet ordre : le shell, qui
+// reprend le terminal dès que le script qui a lancé le jeu s'arrête, trouve
+// toujours son écran et ses modes.
+void SuspendreAuClavier()
+{
+    RendreTerminal();
+    SuspendreLeGroupe();
+    etat.aReprendre = true;
 }
 
 // Attend que le terminal soit au jeu (jamais touché avant), en traitant les
@@ -361,6 +419,9 @@ void Envoyer()
 {
     if (!etat.tropPetit && !etat.texteAJour) {
         PoserTexte();
+    }
+    if (!etat.tropPetit) {
+        etat.vu = etat.texte.size();
     }
     wnoutrefresh(stdscr);
     doupdate();
@@ -396,119 +457,39 @@ bool AttendreClavier(int delai)
     return ::poll(attente, 2, delai) != 0;
 }
 
-} // namespace
-
-bool EcranPossible()
+// Envoie ce qui a changé à l'écran, puis attend une touche au plus `delaiMs`
+// (-1 : sans fin) : EcranLireOctet et EcranAttendreTouche.
+int LireTouche(int delaiMs)
 {
-    if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) {
-        return false;
+    // Pas de clavier sur l'écran virtuel : les touches viennent d'ailleurs.
+    if (etat.virtuel) {
+        return delaiMs < 0 ? TOUCHE_FIN : AUCUNE_TOUCHE;
     }
-    int erreur = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &erreur) != OK) {
-        return false;
-    }
-    const bool possible = Valide(tigetstr("cup")) && Valide(tigetstr("clear"));
-    del_curterm(cur_term);
-    return possible;
-}
-
-bool OuvrirEcran()
-{
-    // La locale d'abord (LC_CTYPE) : ncursesw la lit au démarrage pour savoir
-    // écrire les caractères hors de l'ASCII.
-    etat.jeu = &JeuDuTerminal();
-    etat.utf8 = etat.jeu->utf8;
-    // Les gestionnaires du jeu ensuite : curses ne pose alors pas les siens.
-    InstallerSignaux();
-    // Lancé à l'arrière-plan (glouto &) : curses ne démarre qu'au premier plan.
-    while (PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
-        AttendrePremierPlan();
-        for (int signal = ProchainSignal(); signal != 0; signal = ProchainSignal()) {
-            if (SignalDeFin(signal)) {
-                MourirPar(signal);
-            }
-        }
-    }
-    if (::tcgetattr(STDOUT_FILENO, &etat.modesAvant) != 0) {
-        RetirerSignaux();
-        return false;
-    }
-    use_tioctl(TRUE);
-    etat.ecran = newterm(nullptr, stdout, stdin);
-    if (etat.ecran == nullptr) {
-        RetirerSignaux();
-        return false;
-    }
-    set_term(etat.ecran);
-    cbreak();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    // Le dessin n'est jamais interrompu par les touches qui arrivent : il n'a
-    // lieu que quand il n'y en a plus à jouer.
-    typeahead(-1);
-    // Ctrl-S et Ctrl-Q sont des touches comme les autres, pas l'arrêt et la
-    // reprise de l'affichage : le contrôle de flux est coupé pendant le jeu
-    // (mode du programme, que curses remet à chaque reprise).
-    termios modes{};
-    if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
-        modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
-        def_prog_mode();
-    }
-    etat.alternatif = Valide(tigetstr("smcup"));
-    // ncursesw 6.4 envoie chaque déplacement du curseur d'une écriture à part
-    // tant qu'il n'a pas été suspendu une fois (endwin) puis repris : un tour
-    // partirait en dizaines d'écritures. Une suspension tout de suite, avant
-    // le premier dessin, l'en débarrasse.
-    endwin();
-    PreparerCases(CouleursVoulues());
-    ArmerSecours(STDOUT_FILENO, etat.modesAvant, OctetsDeSecours(LINES));
-    ToutReposer();
-    return true;
-}
-
-void EcranPlateau(std::string_view image)
-{
-    etat.image.assign(image);
-    // Ce que le jeu a écrit depuis la dernière touche (une ligne d'erreur)
-    // n'a pas encore été vu : il reste au-dessus du score du nouveau tour.
-    etat.texte.erase(0, std::min(etat.derniereTouche, etat.texte.size()));
-    etat.derniereTouche = 0;
-    etat.texteAJour = false;
-    if (!etat.tropPetit) {
-        PoserPlateau();
-    }
-}
-
-void EcranTexte(std::string_view octets)
-{
-    etat.texte.append(octets);
-    if (etat.texte.size() > TEXTE_MAX) {
-        // Ne reste que ce qui peut encore se voir et le score : les lignes
-        // coupées partent entières, le reste se coupe donc comme avant.
-        const Coupe coupe =
-            CoupeDuTexte(etat.texte, static_cast<std::size_t>(COLS), LIGNES_GARDEES);
-        etat.texte.erase(coupe.debut, coupe.fin - coupe.debut);
-        if (etat.derniereTouche >= coupe.fin) {
-            etat.derniereTouche -= coupe.fin - coupe.debut;
-        } else {
-            etat.derniereTouche = std::min(etat.derniereTouche, coupe.debut);
-        }
-    }
-    etat.texteAJour = false;
-}
-
-int EcranLireOctet()
-{
+    using Horloge = std::chrono::steady_clock;
+    const Horloge::time_point limite = delaiMs < 0
+                                           ? Horloge::time_point::max()
+                                           : Horloge::now() + std::chrono::milliseconds(delaiMs);
     for (;;) {
         // Rien ne se lit ni ne s'écrit tant que le terminal n'est pas au jeu ;
         // les signaux arrivés entre deux touches sont traités aussitôt (Ctrl-C
         // au milieu d'un collage).
         AttendreSonTour();
+        if (etat.interrompu) {
+            // Ctrl-C pris comme la fin de l'entrée (InterruptionCommeTouche).
+            etat.interrompu = false;
+            etat.derniereTouche = etat.texte.size();
+            return TOUCHE_FIN;
+        }
         // Les touches déjà reçues se jouent d'abord, sans rien dessiner.
         const std::string_view recu = std::string_view(etat.entree).substr(etat.luDansEntree);
+        if (!recu.empty() && static_cast<unsigned char>(recu.front()) == etat.toucheSuspension) {
+            // Ce qui est arrivé avec Ctrl-Z, derrière lui, n'est pas joué à la
+            // reprise : tapé pour le shell, il est perdu comme ce que le noyau
+            // jette de l'entrée quand il arrête le jeu.
+            etat.luDansEntree = etat.entree.size();
+            SuspendreAuClavier();
+            continue;
+        }
         if (!recu.empty()) {
             const Touche touche = DecouperTouche(etat.touches, recu, etat.utf8, etat.delaiEcoule);
             if (touche.longueur > 0) {
@@ -544,7 +525,22 @@ int EcranLireOctet()
         // attend la suite d'une touche commencée, ou la touche suivante.
         Envoyer();
         const bool commencee = !recu.empty() || etat.touches.resteDeSequence;
-        if (!AttendreClavier(commencee ? DELAI_SEQUENCE : -1)) {
+        int attente = commencee ? DELAI_SEQUENCE : -1;
+        // L'attente finit au délai de l'appelant, pas à celui d'une touche
+        // commencée : celle-ci attend encore sa suite à l'appel suivant.
+        bool delaiDeLAppelant = false;
+        if (delaiMs >= 0) {
+            const auto reste =
+                std::chrono::ceil<std::chrono::milliseconds>(limite - Horloge::now()).count();
+            if (reste <= 0) {
+                return AUCUNE_TOUCHE;
+            }
+            if (attente < 0 || reste < attente) {
+                attente = static_cast<int>(reste);
+                delaiDeLAppelant = true;
+            }
+        }
+        if (!AttendreClavier(attente) && !delaiDeLAppelant) {
             etat.delaiEcoule = true;
             // La fin d'une séquence trop longue ne viendra plus : ce qui
             // arrivera est une autre touche.
@@ -553,8 +549,138 @@ int EcranLireOctet()
     }
 }
 
+} // namespace
+
+bool EcranPossible()
+{
+    if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) {
+        return false;
+    }
+    int erreur = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &erreur) != OK) {
+        return false;
+    }
+    const bool possible = Valide(tigetstr("cup")) && Valide(tigetstr("clear"));
+    del_curterm(cur_term);
+    return possible;
+}
+
+bool OuvrirEcran()
+{
+    // La locale d'abord (LC_CTYPE) : ncursesw la lit au démarrage pour savoir
+    // écrire les caractères hors de l'ASCII.
+    etat.jeu = &JeuDuTerminal();
+    etat.utf8 = etat.jeu->utf8;
+    // Lancé à l'arrière-plan (glouto &) : curses ne démarre qu'au premier
+    // plan. Jusque-là le terminal n'a rien à rendre, et les signaux gardent
+    // leur effet par défaut, comme pour tout programme : kill %1 le
+    // termine, même arrêté.
+    while (PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
+        AttendrePremierPlan();
+    }
+    if (::tcgetattr(STDOUT_FILENO, &etat.modesAvant) != 0) {
+        return false;
+    }
+    // Les gestionnaires du jeu ensuite : curses ne pose alors pas les siens.
+    InstallerSignaux();
+    use_tioctl(TRUE);
+    etat.ecran = newterm(nullptr, stdout, stdin);
+    if (etat.ecran == nullptr) {
+        RetirerSignaux();
+        return false;
+    }
+    set_term(etat.ecran);
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    // Le dessin n'est jamais interrompu par les touches qui arrivent : il n'a
+    // lieu que quand il n'y en a plus à jouer.
+    typeahead(-1);
+    // Ctrl-S et Ctrl-Q sont des touches comme les autres, pas l'arrêt et la
+    // reprise de l'affichage : le contrôle de flux est coupé pendant le jeu
+    // (mode du programme, que curses remet à chaque reprise). Ctrl-Z (la
+    // touche de suspension du terminal, s'il en a une) arrive aussi au jeu
+    // comme un octet, s'il prend SIGTSTP et que ce terminal est le sien : il
+    // rend le terminal avant d'arrêter son groupe (SuspendreAuClavier). Les
+    // touches de signal marchent toujours pendant le jeu (cbreak met ISIG).
+    termios modes{};
+    if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        if (SignalPris(SIGTSTP) && modes.c_cc[VSUSP] != _POSIX_VDISABLE &&
+            ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
+            etat.toucheSuspension = modes.c_cc[VSUSP];
+            modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+        }
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+        def_prog_mode();
+    }
+    etat.alternatif = Valide(tigetstr("smcup"));
+    // ncursesw 6.4 envoie chaque déplacement du curseur d'une écriture à part
+    // tant qu'il n'a pas été suspendu une fois (endwin) puis repris : un tour
+    // partirait en dizaines d'écritures. Une suspension tout de suite, avant
+    // le premier dessin, l'en débarrasse.
+    endwin();
+    PreparerCases(CouleursVoulues());
+    ArmerSecours(STDOUT_FILENO, etat.modesAvant, OctetsDeSecours(LINES));
+    ToutReposer();
+    return true;
+}
+
+void EcranPlateau(std::string_view image)
+{
+    etat.image.assign(image);
+    // Ce que le jeu a écrit depuis la dernière touche et qui n'a pas été
+    // montré (une ligne d'erreur) n'a pas encore été vu : il reste au-dessus
+    // du score du nouveau tour. Les touches peuvent venir d'ailleurs que du
+    // clavier (une démo) : ce qui a été montré a été vu.
+    etat.texte.erase(0, std::min(std::max(etat.derniereTouche, etat.vu), etat.texte.size()));
+    etat.derniereTouche = 0;
+    etat.vu = 0;
+    etat.texteAJour = false;
+    if (!etat.tropPetit) {
+        PoserPlateau();
+    }
+}
+
+void EcranTexte(std::string_view octets)
+{
+    etat.texte.append(octets);
+    if (etat.texte.size() > TEXTE_MAX) {
+        // Ne reste que ce qui peut encore se voir et le score : les lignes
+        // coupées partent entières, le reste se coupe donc comme avant.
+        const Coupe coupe =
+            CoupeDuTexte(etat.texte, static_cast<std::size_t>(COLS), LIGNES_GARDEES);
+        etat.texte.erase(coupe.debut, coupe.fin - coupe.debut);
+        for (std::size_t* position : {&etat.derniereTouche, &etat.vu}) {
+            if (*position >= coupe.fin) {
+                *position -= coupe.fin - coupe.debut;
+            } else {
+                *position = std::min(*position, coupe.debut);
+            }
+        }
+    }
+    etat.texteAJour = false;
+}
+
+int EcranLireOctet()
+{
+    return LireTouche(-1);
+}
+
+int EcranAttendreTouche(int delaiMs)
+{
+    return LireTouche(delaiMs);
+}
+
 std::string FermerEcran()
 {
+    // L'écran virtuel n'a pas de terminal : rien à rendre ni à réécrire.
+    if (etat.virtuel) {
+        FermerEcranEnMemoire();
+        return {};
+    }
     // Un signal arrivé après la dernière touche n'est pas perdu : celui qui met
     // fin au jeu l'emporte sur le verdict. Un terminal perdu n'en aura pas.
     TraiterSignaux();
@@ -572,6 +698,8 @@ std::string FermerEcran()
     const bool resteAffiche = !etat.alternatif && !etat.tropPetit && auJeu;
     std::string retour;
     if (resteAffiche) {
+        // Le bandeau n'entre pas dans le dernier écran.
+        etat.bandeau.clear();
         const std::string apres = TexteApresTouche(etat.texte, etat.derniereTouche);
         etat.texte.resize(std::min(etat.derniereTouche, etat.texte.size()));
         etat.texteAJour = false;
@@ -592,7 +720,7 @@ std::string FermerEcran()
     // Ceux arrivés pendant que le terminal était rendu, avant que leur effet
     // par défaut ne revienne.
     for (int signal = ProchainSignal(); signal != 0; signal = ProchainSignal()) {
-        if (SignalDeFin(signal)) {
+        if (SignalDeFin(signal) && (signal != SIGINT || !InterruptionDouce())) {
             MourirPar(signal);
         }
     }
@@ -608,14 +736,111 @@ std::string FermerEcran()
     return TexteEcranFinal(etat.image, etat.texte, etat.derniereTouche, largeur, hauteur);
 }
 
-int EcranAttendreTouche(int delaiMs)
-{
-    // En attendant mieux : la touche suivante, sans délai.
-    (void)delaiMs;
-    return EcranLireOctet();
-}
-
 void EcranBandeau(std::string_view texte)
 {
-    (void)texte;
+    if (etat.bandeau != texte) {
+        etat.bandeau.assign(texte);
+        etat.texteAJour = false;
+    }
+}
+
+bool EcranEnMemoire()
+{
+    return etat.virtuel;
+}
+
+bool OuvrirEcranEnMemoire(const std::string& terminal, int colonnes, int lignes)
+{
+    if ((etat.ecran != nullptr && !etat.virtuel) || colonnes <= 0 || lignes <= 0) {
+        return false;
+    }
+    FermerEcranEnMemoire();
+    etat.jeu = &JeuDuTerminal();
+    etat.utf8 = etat.jeu->utf8;
+    // curses écrit tout par write(2) sur le descripteur de sa sortie, sans
+    // passer par le tampon du FILE* : une mémoire qui a un descripteur
+    // (memfd) reçoit tout, sans jamais bloquer comme un tube plein.
+    const int memoire = ::memfd_create("glouto-ecran-virtuel", MFD_CLOEXEC);
+    FILE* sortie = memoire < 0 ? nullptr : ::fdopen(memoire, "w");
+    FILE* entree = std::fopen("/dev/null", "re");
+    SCREEN* ecran = sortie != nullptr && entree != nullptr
+                        ? newterm(terminal.c_str(), sortie, entree)
+                        : nullptr;
+    if (ecran != nullptr) {
+        set_term(ecran);
+    }
+    if (ecran == nullptr || !Valide(tigetstr("cup")) || !Valide(tigetstr("clear"))) {
+        if (ecran != nullptr) {
+            endwin();
+            delscreen(ecran);
+        }
+        if (sortie != nullptr) {
+            std::fclose(sortie);
+        } else if (memoire >= 0) {
+            ::close(memoire);
+        }
+        if (entree != nullptr) {
+            std::fclose(entree);
+        }
+        return false;
+    }
+    resizeterm(lignes, colonnes);
+    nonl();
+    etat.ecran = ecran;
+    etat.virtuel = true;
+    etat.memoire = memoire;
+    etat.sortieVirtuelle = sortie;
+    etat.entreeVirtuelle = entree;
+    etat.alternatif = Valide(tigetstr("smcup"));
+    etat.image.clear();
+    etat.texte.clear();
+    etat.derniereTouche = 0;
+    etat.vu = 0;
+    PreparerCases(CouleursVoulues());
+    ToutReposer();
+    return true;
+}
+
+std::string OctetsEcranEnMemoire()
+{
+    if (!etat.virtuel) {
+        return {};
+    }
+    Envoyer();
+    std::fflush(etat.sortieVirtuelle);
+    std::string octets;
+    char bloc[4096];
+    for (off_t lu = 0;;) {
+        const ssize_t n = ::pread(etat.memoire, bloc, sizeof bloc, lu);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        octets.append(bloc, static_cast<std::size_t>(n));
+        lu += n;
+    }
+    // Tout est pris : la mémoire repart de zéro (curses écrit à la position
+    // du descripteur).
+    if (::ftruncate(etat.memoire, 0) == 0) {
+        ::lseek(etat.memoire, 0, SEEK_SET);
+    }
+    return octets;
+}
+
+void FermerEcranEnMemoire()
+{
+    if (!etat.virtuel) {
+        return;
+    }
+    endwin();
+    delscreen(etat.ecran);
+    etat.ecran = nullptr;
+    std::fclose(etat.sortieVirtuelle);
+    std::fclose(etat.entreeVirtuelle);
+    etat.sortieVirtuelle = nullptr;
+    etat.entreeVirtuelle = nullptr;
+    etat.memoire = -1;
+    etat.virtuel = false;
 }

@@ -36,10 +36,29 @@ int EcranLireOctet();
 // fin) : rend AUCUNE_TOUCHE (console/terminal.h) si rien n'est venu.
 int EcranAttendreTouche(int delaiMs);
 
-// Le bandeau de la dernière ligne (voir AfficherBandeau), vide pour l'ôter.
+// Le bandeau de la dernière ligne (voir AfficherBandeau), vide pour l'ôter ;
+// il se montre au prochain envoi. Quand le terminal n'a pas de ligne de plus
+// que le plateau et son texte, il se pose à droite du score.
 void EcranBandeau(std::string_view texte);
+
+// L'écran virtuel (voir OuvrirEcranVirtuel) : le même écran, dessiné de la
+// même façon, mais curses écrit pour le terminal `terminal` (terminfo) de
+// `colonnes` × `lignes` dans une mémoire ; ni clavier (une lecture rend la
+// fin de l'entrée, une attente AUCUNE_TOUCHE aussitôt), ni signaux, ni
+// secours. Un écran virtuel déjà ouvert est d'abord fermé ; faux si l'écran
+// du terminal est ouvert, ou si curses ne démarre pas (fiche inconnue, ou
+// qui ne sait pas placer le curseur et effacer l'écran).
+bool OuvrirEcranEnMemoire(const std::string& terminal, int colonnes, int lignes);
+bool EcranEnMemoire();
+
+// Envoie ce qui a changé et rend les octets que curses a écrits depuis la
+// dernière fois.
+std::string OctetsEcranEnMemoire();
+
+// Ferme l'écran virtuel ; ce qu'il n'a pas rendu est perdu.
+void FermerEcranEnMemoire();
 
 // Rend le terminal comme il était avant curses ; rend le dernier écran (le
 // plateau et le texte qui se voyait dessous), à écrire ensuite sur l'écran
-// principal.
+// principal. L'écran virtuel est fermé, sans dernier écran.
 std::string FermerEcran();

@@ -1,8 +1,10 @@
 #include "console/ligne.h"
 
+#include "console/signaux.h"
 #include "systeme/ecriture.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -144,6 +146,14 @@ TamponEntree::int_type TamponEntree::underflow()
     if (!sortie_.Emettre()) {
         return traits_type::eof();
     }
+    // Ctrl-C pris comme la fin de l'entrée : l'attente guette aussi le signal.
+    if (!interrompu_ && InterruptionDouce()) {
+        Guetter(-1);
+    }
+    if (interrompu_) {
+        interrompu_ = false;
+        return traits_type::eof();
+    }
     ssize_t n = -1;
     do {
         n = ::read(0, zone_, sizeof zone_);
@@ -157,16 +167,33 @@ TamponEntree::int_type TamponEntree::underflow()
 
 bool TamponEntree::Attendre(int delaiMs)
 {
-    if (gptr() < egptr()) {
+    if (gptr() < egptr() || interrompu_) {
         return true;
     }
     if (!sortie_.Emettre()) {
         return true;
     }
-    pollfd entree{0, POLLIN, 0};
-    int pret = 0;
-    do {
-        pret = ::poll(&entree, 1, delaiMs);
-    } while (pret < 0 && errno == EINTR);
-    return pret != 0;
+    return Guetter(delaiMs);
+}
+
+bool TamponEntree::Guetter(int delaiMs)
+{
+    const bool douce = InterruptionDouce();
+    pollfd attente[2] = {{0, POLLIN, 0}, {douce ? DescripteurReveil() : -1, POLLIN, 0}};
+    for (;;) {
+        const int pret = ::poll(attente, 2, delaiMs);
+        if (douce) {
+            for (int signal = ProchainSignal(); signal != 0; signal = ProchainSignal()) {
+                // Seul SIGINT est pris en mode ligne : la lecture qui suit
+                // rend la fin de l'entrée.
+                interrompu_ = interrompu_ || signal == SIGINT;
+            }
+            if (interrompu_) {
+                return true;
+            }
+        }
+        if (pret >= 0 || errno != EINTR) {
+            return pret != 0;
+        }
+    }
 }

@@ -94,6 +94,12 @@ protected:
     int_type underflow() override;
 
 private:
+    // Attend l'entrée au plus `delaiMs` ; vrai si elle a quelque chose à
+    // lire, ou si Ctrl-C est arrivé, pris comme la fin de l'entrée
+    // (InterruptionDouce, console/signaux.h) : la lecture suivante la rend.
+    bool Guetter(int delaiMs);
+
     TamponSortie& sortie_;
+    bool interrompu_ = false;
     char zone_[4096];
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -48,10 +49,13 @@ void RendreTerminal()
         return;
     }
     arme = 0;
+    const auto lue = static_cast<std::size_t>(zoneLue);
+    // Ce qu'ArmerSecours a écrit avant de publier la zone est bien là.
+    std::atomic_signal_fence(std::memory_order_acquire);
     const int erreurSauvee = errno;
     const pid_t groupe = ::tcgetpgrp(terminal);
     if (groupe == ::getpgrp() || (groupe < 0 && errno == ENOTTY)) {
-        const Octets& zone = zones[static_cast<std::size_t>(zoneLue)];
+        const Octets& zone = zones[lue];
         EcrireTout(terminal, {zone.octets.data(), zone.taille});
         // Sans attendre que la sortie s'écoule : un terminal arrêté (Ctrl-S)
         // bloquerait le programme ici pour toujours.
@@ -91,6 +95,11 @@ void ArmerSecours(int fd, const termios& modes, std::string_view octets)
     Octets& zone = zones[prochaine];
     zone.taille = std::min(octets.size(), zone.octets.size());
     std::memcpy(zone.octets.data(), octets.data(), zone.taille);
+    // Les octets et leur taille sont en place avant que la zone ne soit
+    // publiée : le compilateur ne peut pas remettre leur écriture après, là
+    // où un gestionnaire qui interromprait le programme lirait une zone à
+    // moitié écrite.
+    std::atomic_signal_fence(std::memory_order_release);
     zoneLue = static_cast<std::sig_atomic_t>(prochaine);
     if (installe) {
         return;
@@ -111,6 +120,8 @@ void ArmerSecours(int fd, const termios& modes, std::string_view octets)
     }
     ancienTerminate = std::set_terminate(TerminerSecours);
     installe = true;
+    // De même pour le terminal et ses modes, avant que le secours ne s'arme.
+    std::atomic_signal_fence(std::memory_order_release);
     arme = 1;
 }
 

@@ -1,6 +1,8 @@
 #include "console/signaux.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -26,6 +28,20 @@ std::array<struct sigaction, SIGNAUX.size()> anciens{};
 std::array<bool, SIGNAUX.size()> pris{};
 int reveil[2] = {-1, -1};
 
+// Qui tient les signaux : l'écran (InstallerSignaux), et, pour SIGINT seul,
+// Ctrl-C pris comme la fin de l'entrée (PrendreInterruption), même sans l'écran.
+bool ecranPris = false;
+bool interruptionDouce = false;
+
+// L'attente du premier plan lit zéro octet sur `lecteur`, un double de
+// l'entrée standard. Un signal qui arrive pendant cette attente (ou juste
+// avant la lecture) met /dev/null à la place de `lecteur` : la lecture, même
+// reprise après le gestionnaire, rend alors 0 aussitôt au lieu d'arrêter le
+// jeu une fois de plus avec un signal à traiter.
+int lecteur = -1;
+int nul = -1;
+volatile std::sig_atomic_t enAttente = 0;
+
 // Le rang d'un signal pris en charge dans SIGNAUX.
 constexpr std::size_t Rang(int signal)
 {
@@ -50,6 +66,9 @@ void NoterSignal(int signal)
 {
     const int erreurSauvee = errno;
     recus[Rang(signal)] = 1;
+    if (enAttente != 0) {
+        ::dup2(nul, lecteur);
+    }
     const char octet = 0;
     // Le tube est non bloquant : plein, il réveille déjà l'attente.
     [[maybe_unused]] const ssize_t n = ::write(reveil[1], &octet, 1);
@@ -66,30 +85,84 @@ void Prendre(std::size_t i)
     ::sigaction(SIGNAUX[i], &action, nullptr);
 }
 
-} // namespace
-
-void InstallerSignaux()
+// Le tube qui réveille l'attente, créé une fois.
+void CreerReveil()
 {
     if (reveil[0] < 0 && ::pipe2(reveil, O_CLOEXEC | O_NONBLOCK) != 0) {
         reveil[0] = reveil[1] = -1;
     }
+}
+
+// Pose le gestionnaire du jeu sur le signal de rang `i`, s'il ne l'a pas
+// déjà : ce qu'il faisait avant est gardé pour le lui rendre ; un signal reçu
+// ignoré le reste.
+void PrendreSiPossible(std::size_t i)
+{
+    if (pris[i]) {
+        return;
+    }
+    ::sigaction(SIGNAUX[i], nullptr, &anciens[i]);
+    pris[i] = anciens[i].sa_handler != SIG_IGN;
+    if (pris[i]) {
+        Prendre(i);
+    }
+}
+
+// Rend au signal de rang `i` ce qu'il faisait avant que le jeu ne le prenne.
+void Rendre(std::size_t i)
+{
+    if (pris[i]) {
+        ::sigaction(SIGNAUX[i], &anciens[i], nullptr);
+        pris[i] = false;
+    }
+}
+
+// Vrai si un signal est arrivé et n'a pas encore été traité.
+bool SignalEnAttente()
+{
+    return std::any_of(recus.begin(), recus.end(), [](std::sig_atomic_t r) { return r != 0; });
+}
+
+} // namespace
+
+void InstallerSignaux()
+{
+    CreerReveil();
+    if (lecteur < 0) {
+        nul = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        lecteur = nul < 0 ? -1 : ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    }
+    ecranPris = true;
     for (std::size_t i = 0; i < SIGNAUX.size(); ++i) {
-        ::sigaction(SIGNAUX[i], nullptr, &anciens[i]);
-        pris[i] = anciens[i].sa_handler != SIG_IGN;
-        if (pris[i]) {
-            Prendre(i);
-        }
+        PrendreSiPossible(i);
     }
 }
 
 void RetirerSignaux()
 {
+    ecranPris = false;
     for (std::size_t i = 0; i < SIGNAUX.size(); ++i) {
-        if (pris[i]) {
-            ::sigaction(SIGNAUX[i], &anciens[i], nullptr);
-            pris[i] = false;
+        // Ctrl-C pris comme la fin de l'entrée le reste après l'écran.
+        if (SIGNAUX[i] != SIGINT || !interruptionDouce) {
+            Rendre(i);
         }
     }
+}
+
+void PrendreInterruption(bool oui)
+{
+    interruptionDouce = oui;
+    if (oui) {
+        CreerReveil();
+        PrendreSiPossible(Rang(SIGINT));
+    } else if (!ecranPris) {
+        Rendre(Rang(SIGINT));
+    }
+}
+
+bool InterruptionDouce()
+{
+    return interruptionDouce;
 }
 
 int DescripteurReveil()
@@ -127,6 +200,11 @@ Plan PlanDuTerminal(int fd)
     return groupe == ::getpgrp() ? Plan::PREMIER : Plan::ARRIERE;
 }
 
+bool SignalPris(int signal)
+{
+    return SIGNAUX[Rang(signal)] == signal && pris[Rang(signal)];
+}
+
 void Suspendre()
 {
     ParDefaut(SIGTSTP);
@@ -135,14 +213,35 @@ void Suspendre()
     Prendre(Rang(SIGTSTP));
 }
 
+void SuspendreLeGroupe()
+{
+    ParDefaut(SIGTSTP);
+    // Le jeu compris : il s'arrête avant que kill ne revienne.
+    ::kill(0, SIGTSTP);
+    Prendre(Rang(SIGTSTP));
+}
+
 void AttendrePremierPlan()
 {
-    struct sigaction ttin {};
-    ::sigaction(SIGTTIN, nullptr, &ttin);
-    if (ttin.sa_handler == SIG_DFL) {
-        ::raise(SIGTTIN);
+    enAttente = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!SignalEnAttente()) {
+        // Zéro octet : rien n'est pris au joueur. Au premier plan, la lecture
+        // rend 0 aussitôt ; à l'arrière-plan, le noyau arrête le groupe
+        // (SIGTTIN), puis la lecture reprend quand il est relancé.
+        char rien = 0;
+        [[maybe_unused]] const ssize_t n = ::read(lecteur >= 0 ? lecteur : STDIN_FILENO, &rien, 0);
     }
-    if (PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
+    enAttente = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (lecteur >= 0) {
+        // L'entrée reprend sa place si un signal y a mis /dev/null.
+        ::dup2(STDIN_FILENO, lecteur);
+    }
+    if (!SignalEnAttente() && PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
+        // Toujours à l'arrière-plan : l'arrêt était impossible (EIO). Le
+        // premier plan est guetté de temps en temps, un signal réveille
+        // l'attente.
         pollfd attente{reveil[0], POLLIN, 0};
         ::poll(&attente, reveil[0] >= 0 ? 1 : 0, ATTENTE_PREMIER_PLAN);
     }
@@ -160,6 +259,7 @@ void SansArretDuTerminal(void (*faire)())
 
 void MourirPar(int signal)
 {
+    interruptionDouce = false;
     RetirerSignaux();
     ParDefaut(signal);
     sigset_t ensemble;

@@ -3,6 +3,7 @@
 #include "console/caracteres.h"
 #include "console/ecran.h"
 #include "console/ligne.h"
+#include "console/signaux.h"
 
 #include <iostream>
 #include <string>
@@ -157,6 +158,31 @@ struct Console {
         }
     }
 
+    // Au lieu de l'écran du terminal : l'écran virtuel, qui prend le texte du
+    // jeu (ses lignes d'erreur restent sur la sortie d'erreur, celle du
+    // programme) ; rien n'est lu du clavier.
+    bool OuvrirVirtuel(std::string_view terminal, int colonnes, int lignes)
+    {
+        if (mode == ModeConsole::ECRAN && !EcranEnMemoire()) {
+            return false;
+        }
+        std::cout.flush();
+        if (mode != ModeConsole::ECRAN) {
+            sortie.Emettre();
+        }
+        if (!OuvrirEcranEnMemoire(std::string(terminal), colonnes, lignes)) {
+            if (mode == ModeConsole::ECRAN) {
+                // L'ancien écran virtuel est fermé : la sortie revient.
+                mode = ModeConsole::FERMEE;
+                std::cout.rdbuf(&sortie);
+            }
+            return false;
+        }
+        mode = ModeConsole::ECRAN;
+        std::cout.rdbuf(&texte);
+        return true;
+    }
+
     // Ferme l'écran plein terminal et réécrit son dernier écran en lignes.
     void Terminer()
     {
@@ -230,22 +256,30 @@ int AttendreTouche(int delaiMs)
 
 void AfficherBandeau(std::string_view texte)
 {
-    if (ModeDeLaConsole() == ModeConsole::ECRAN) {
+    // Avant le premier plateau aussi : l'écran le montrera en s'ouvrant.
+    if (ConsoleEnEcran()) {
         EcranBandeau(texte);
     }
 }
 
+void InterruptionCommeTouche(bool oui)
+{
+    PrendreInterruption(oui);
+}
+
 bool OuvrirEcranVirtuel(std::string_view terminal, int colonnes, int lignes)
 {
-    (void)terminal;
-    (void)colonnes;
-    (void)lignes;
-    return false;
+    return console != nullptr && console->OuvrirVirtuel(terminal, colonnes, lignes);
 }
 
 std::string OctetsEcranVirtuel()
 {
-    return {};
+    if (console == nullptr || console->mode != ModeConsole::ECRAN || !EcranEnMemoire()) {
+        return {};
+    }
+    std::cout.flush();
+    console->texte.Vider();
+    return OctetsEcranEnMemoire();
 }
 
 void AfficherPlateau(std::string_view image)

@@ -45,7 +45,8 @@ void ChoisirTextes(Textes textes);
 //  - ECRAN : l'écran plein terminal est ouvert (console/ecran.h) : le texte
 //    du jeu s'écrit sous le plateau, les touches sont lues une à une, sans
 //    Entrée ; suspension, changement de taille et Ctrl-L sont suivis pendant
-//    l'attente d'une touche.
+//    l'attente d'une touche. L'écran virtuel (OuvrirEcranVirtuel) est lui
+//    aussi dans ce mode, sans clavier.
 //  - FERMEE : TerminerConsole a rendu le terminal ; tout s'écrit en lignes.
 // std::cin lit la console dans tous les modes (le même tampon du début à la
 // fin) : un programme peut l'envelopper (enregistrer les touches lues) ou le
@@ -65,26 +66,51 @@ inline constexpr int AUCUNE_TOUCHE = -3;
 // attend une touche au plus `delaiMs` millisecondes (-1 : sans fin). Rend
 // l'octet qu'elle donne au jeu (une flèche donne sa lettre), -1 quand
 // l'entrée est finie (Ctrl-D, fin de fichier), ou AUCUNE_TOUCHE. Sur l'écran
-// plein terminal, l'attente suit les signaux, la taille et Ctrl-L comme
-// toute lecture. Pour le rythme d'une démo ou d'une partie revue.
+// plein terminal, l'attente suit les signaux, la taille, Ctrl-L, Ctrl-Z et
+// le premier plan comme toute lecture (le temps passé suspendu compte dans
+// le délai) ; une touche commencée (une flèche coupée) attend sa suite à
+// l'appel suivant. Lit la console elle-même, même quand std::cin a été
+// remplacé. Sur l'écran virtuel, sans clavier : AUCUNE_TOUCHE aussitôt
+// (-1 sans délai). Pour le rythme d'une démo ou d'une partie revue.
 int AttendreTouche(int delaiMs);
 
 // Un bandeau (texte en Windows-1252, une ligne) sur la dernière ligne de
-// l'écran plein terminal, hors du texte du jeu et du dernier écran réécrit à
-// la fin : « Démo : une touche l'arrête ». Vide : plus de bandeau. En mode
-// ligne, rien.
+// l'écran plein terminal, en vidéo inverse, hors du texte du jeu et du dernier
+// écran réécrit à la fin : « Démo : une touche l'arrête ». Le texte du jeu
+// perd cette ligne tant que le bandeau est là ; quand le terminal n'a que les
+// lignes du plateau et de son texte (78 × 23), le bandeau se pose à droite du
+// score. Il se montre à la prochaine attente d'une touche. Vide : plus de
+// bandeau. En mode ligne, rien.
 void AfficherBandeau(std::string_view texte);
+
+// Tant que `oui` : Ctrl-C (SIGINT) pendant AttendreTouche ou la lecture
+// d'une touche finit l'attente comme la fin de l'entrée (-1) au lieu de tuer
+// le programme, qui va alors à sa fin normale (une démo arrêtée par Ctrl-C
+// finit avec le statut 0) ; un Ctrl-C arrivé entre deux lectures compte pour
+// la suivante. En mode ligne aussi, quand l'entrée est un terminal. Un
+// SIGINT reçu ignoré (nohup) le reste. Les autres signaux de fin tuent
+// toujours.
+void InterruptionCommeTouche(bool oui);
 
 // Un écran plein terminal sans terminal, pour enregistrer ce qu'il montre :
 // curses écrit pour un terminal `terminal` (terminfo) de `colonnes` ×
-// `lignes` dans une mémoire au lieu de la sortie standard ; rien n'est lu du
-// clavier (les touches viennent de qui remplace std::cin). À appeler au
-// lieu d'ouvrir l'écran du terminal, avant le premier plateau ; faux si
-// curses ne démarre pas.
+// `lignes` dans une mémoire au lieu de la sortie standard, avec le même
+// dessin (plateau, couleurs, texte du jeu, bandeau) ; rien n'est lu du
+// clavier (les touches viennent de qui remplace std::cin), aucun signal
+// n'est pris, le terminal du programme n'est jamais touché. À appeler au
+// lieu d'ouvrir l'écran du terminal, avant le premier plateau (console
+// installée, écran du terminal pas ouvert) : le plateau et le texte du jeu
+// vont ensuite à lui ; ses lignes d'erreur restent sur la sortie d'erreur.
+// Rappelée, elle ferme l'écran virtuel d'avant et en ouvre un neuf.
+// TerminerConsole le ferme sans rien écrire. Faux si curses ne démarre pas
+// (fiche inconnue, ou qui ne sait pas placer le curseur et effacer l'écran).
 bool OuvrirEcranVirtuel(std::string_view terminal, int colonnes, int lignes);
 
 // Les octets que l'écran virtuel a écrits depuis la dernière fois (ce qu'un
-// terminal aurait reçu), après avoir envoyé ce qui a changé.
+// terminal aurait reçu), après avoir envoyé ce qui a changé (comme le fait
+// l'attente d'une touche sur l'écran du terminal) : le premier appel rend le
+// démarrage et tout l'écran, les suivants ce qui a changé. Vide sans écran
+// virtuel.
 std::string OctetsEcranVirtuel();
 
 // La partie est finie : l'écran plein terminal rend le terminal comme il

@@ -319,6 +319,8 @@ TEST(ZoneTexte, DernierEcran)
         // Des choix illégaux avant : ils restent à la suite de l'invite.
         {invite + "Non: Non: Perdu\n", invite.size() + 10, 10,
          plateau + "Score\nMenu: Non: Non: \nPerdu\n"},
+        // Une ligne vide après le verdict reste.
+        {invite + "Perdu\n\n", invite.size(), 10, plateau + "Score\nMenu: \nPerdu\n\n"},
         // Un texte sans fin de ligne finit tout de même sa ligne.
         {"Menu: ", 6, 10, plateau + "Menu: \n"},
         // Une avalanche : la première ligne (le score), puis les dernières
@@ -330,6 +332,28 @@ TEST(ZoneTexte, DernierEcran)
         EXPECT_EQ(TexteEcranFinal(plateau, c.texte, c.derniereTouche, 80, c.hauteur), c.ecran)
             << c.texte;
     }
+    // Un score d'une colonne de moins que le terminal tient sur une ligne, un
+    // score plus large sur deux : le reste garde autant de lignes.
+    EXPECT_EQ(TexteEcranFinal(plateau, "abcd\nb\nc\nd: Fin\n", 12, 5, 4),
+              plateau + "abcd\nd: \nFin\n");
+    EXPECT_EQ(TexteEcranFinal(plateau, "abcdef\nb\nc\nd: Fin\n", 14, 5, 4),
+              plateau + "abcde\nf\nFin\n");
+    // Une première ligne de plus de 256 octets n'est pas un score : seules les
+    // dernières lignes restent.
+    const std::string longue = "x" + std::string(299, 'a');
+    EXPECT_EQ(TexteEcranFinal(plateau, longue + "\nb: Fin\n", 304, 100, 4),
+              plateau + std::string(100, 'a') + "\nb: \nFin\n");
+}
+
+// La dernière touche au tout début du texte : aucune ligne à finir, et
+// l'octet qui précède le texte en mémoire (ici un 'x', dans le même tampon)
+// n'est jamais lu.
+TEST(ZoneTexte, ToucheAuDebutDuTexte)
+{
+    const std::string tampon = "xPerdu\n";
+    const std::string_view texte = std::string_view(tampon).substr(1);
+    EXPECT_EQ(TexteApresTouche(texte, 0), "Perdu\n");
+    EXPECT_EQ(TexteEcranFinal("##\n", texte, 0, 80, 10), "##\nPerdu\n");
 }
 
 // Les dernières lignes, prises à rebours, sont celles du découpage fait du

@@ -30,6 +30,12 @@ int StatutDe(int etat)
     return -1;
 }
 
+// Le signal qui a tué le fils, ou 0.
+int SignalDe(int etat)
+{
+    return WIFSIGNALED(etat) ? WTERMSIG(etat) : 0;
+}
+
 // Un tableau argv pour execve : le nom du programme, puis `arguments`.
 std::vector<char*> Argv(const std::vector<std::string>& arguments)
 {
@@ -143,6 +149,7 @@ Resultat Glouto::Lancer(const std::string& entree, const std::function<void()>& 
     r.sortie = LireFichier(cheminSortie);
     r.erreur = LireFichier(cheminErreur);
     r.statut = StatutDe(etat);
+    r.signal = SignalDe(etat);
     return r;
 }
 
@@ -310,6 +317,7 @@ Resultat SessionTerminal::Finir()
     }
     if (fini == pid_) {
         statut_ = StatutDe(etat);
+        signal_ = SignalDe(etat);
         // Le reste de ce qu'il a écrit avant de finir.
         while (Lire(0)) {
             pollfd p{maitre_, POLLIN, 0};
@@ -320,5 +328,5 @@ Resultat SessionTerminal::Finir()
     } else {
         ADD_FAILURE() << "le programme ne s'est pas terminé";
     }
-    return {ecrit_, "", statut_};
+    return {ecrit_, "", statut_, signal_};
 }

@@ -32,6 +32,7 @@ struct Resultat {
     std::string sortie;
     std::string erreur;
     int statut = -1; // code de sortie, ou 128 + signal si le programme a été tué
+    int signal = 0;  // le signal qui l'a tué ; 0 s'il a fini par exit
 };
 
 std::string LireFichier(const std::filesystem::path& chemin);
@@ -111,5 +112,6 @@ private:
     int maitre_ = -1;
     pid_t pid_ = -1;
     int statut_ = -1;
+    int signal_ = 0;
     std::string ecrit_;
 };

@@ -141,6 +141,10 @@ TEST_F(Clavier, ToucheParTouche)
     const Cas cas[] = {
         // Ctrl-S n'arrête pas l'affichage : l'écran suit, Ctrl-Q est une touche.
         {"Ctrl-S Ctrl-Q", "\x13\x11", 0, 0, 2},
+        // L'octet nul (Ctrl-Espace) est un choix illégal, pas la fin de l'entrée.
+        {"NUL", std::string(1, '\0'), 0, 0, 1},
+        // ESC seul : rien ne le suit, il est joué (illégal) après l'attente.
+        {"ESC seul", "\x1B", 0, 0, 1},
         {"Ctrl-S puis e",
          "\x13"
          "e",

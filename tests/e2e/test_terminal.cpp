@@ -178,8 +178,9 @@ TEST_F(Terminal, SuspensionPuisReprise)
     t.AttendreFinDuProgramme();
 }
 
-// Trop petit, l'écran dit la taille qu'il faut ; assez grand de nouveau, le
-// plateau revient sans qu'aucune touche soit tapée.
+// Trop petit, l'écran dit la taille qu'il faut, chaque ligne du message à sa
+// place ; assez grand de nouveau, juste 78 × 23, le plateau revient sans
+// qu'aucune touche soit tapée.
 TEST_F(Terminal, ChangementDeTaille)
 {
     Tmux& t = Ouvrir();
@@ -188,10 +189,10 @@ TEST_F(Terminal, ChangementDeTaille)
     EXPECT_TRUE(t.Attendre([](const std::string& e) {
         const std::string premiere = Ligne(e, 0);
         return premiere.find("78") != std::string::npos &&
-               premiere.find("23") != std::string::npos &&
+               premiere.find("23") != std::string::npos && Ligne(e, 1) == "quitter." &&
                e.find(INVITE_ECRAN) == std::string::npos;
     })) << t.DernierEcran();
-    t.Redimensionner(80, 24);
+    t.Redimensionner(78, 23);
     EXPECT_TRUE(t.Attendre([](const std::string& e) {
         return Jeu(e, COLONNE_DEPART, 0) && e.find(INVITE_ECRAN) != std::string::npos;
     })) << t.DernierEcran();
@@ -249,30 +250,66 @@ TEST_F(Terminal, CouleursEtNoColor)
     Bilan(0);
 }
 
-// TERM=dumb : le mode ligne, pas un octet d'échappement ; les lettres se
+// Un terminal qui ne sait pas à la fois placer son curseur et effacer
+// l'écran : TERM=dumb, ou une fiche terminfo (faite par tic) qui n'a que
+// l'un des deux. Le mode ligne, pas un octet d'échappement ; les lettres se
 // valident par Entrée, les textes arrivent en UTF-8.
 TEST_F(Terminal, TermDumbSansEchappement)
 {
+    struct Cas {
+        const char* nom;
+        std::string fiche; // source terminfo ; vide : TERM=dumb
+    };
+    const std::string base = R"(cols#80, lines#24, cr=\r, nel=\r\n, ind=\n, bel=^G, )";
+    const Cas cas[] = {
+        {"dumb", ""},
+        {"curseur sans effacement",
+         "glouto-essai|curseur sans effacement, " + base + R"(cup=\E[%i%p1%d;%p2%dH,)"},
+        {"effacement sans curseur",
+         "glouto-essai|effacement sans curseur, " + base + R"(clear=\E[H\E[2J,)"},
+    };
     Tmux& t = Ouvrir();
-    const fs::path copie = racine_ / "copie";
-    t.Copier(copie);
-    t.Ligne("TERM=dumb " + GLOUTO);
-    ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
-    t.Taper("e");
-    t.Touches({"Enter"});
-    EXPECT_TRUE(t.AttendreTexte("Vous avez 10 points")) << t.DernierEcran();
-    t.Taper("x");
-    t.Touches({"Enter"});
-    EXPECT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
-    t.Taper("q");
-    t.Touches({"Enter"});
-    EXPECT_TRUE(t.AttendreFinDuProgramme());
-    EXPECT_TRUE(t.AttendreTexte(DEFAITE_ECRAN));
-    const std::string octets = Apres(AttendreCopie(copie, DEFAITE_ECRAN), "TERM=dumb ");
-    t.Copier();
-    EXPECT_NE(octets.find(SYMBOLE_GLOUTO), std::string::npos) << octets;
-    EXPECT_NE(octets.find(DEFAITE_ECRAN), std::string::npos) << octets;
-    EXPECT_EQ(octets.find('\x1b'), std::string::npos) << octets;
+    int numero = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::string terminal = "TERM=dumb";
+        if (!c.fiche.empty()) {
+            const fs::path fiches = racine_ / ("terminfo-" + std::to_string(numero));
+            std::ofstream(racine_ / "fiche.ti") << c.fiche << "\n";
+            const std::string tic = "tic -o '" + fiches.string() + "' '" +
+                                    (racine_ / "fiche.ti").string() + "' >/dev/null 2>&1";
+            if (std::system(tic.c_str()) != 0) {
+                ADD_FAILURE() << "tic ne compile pas la fiche (paquet ncurses-bin)";
+                continue;
+            }
+            terminal = "TERMINFO='" + fiches.string() + "' TERM=glouto-essai";
+        }
+        const std::string repere = "LIGNES-" + std::to_string(++numero);
+        const fs::path copie = racine_ / ("copie-" + std::to_string(numero));
+        t.Ligne("clear");
+        t.Copier(copie);
+        std::string ligne = "echo " + repere + "; ";
+        ligne += terminal;
+        ligne += " ";
+        ligne += GLOUTO;
+        t.Ligne(ligne);
+        ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();
+        t.Taper("e");
+        t.Touches({"Enter"});
+        EXPECT_TRUE(t.AttendreTexte("Vous avez 10 points")) << t.DernierEcran();
+        t.Taper("x");
+        t.Touches({"Enter"});
+        EXPECT_TRUE(t.AttendreTexte(ILLEGAL)) << t.DernierEcran();
+        t.Taper("q");
+        t.Touches({"Enter"});
+        EXPECT_TRUE(t.AttendreFinDuProgramme());
+        EXPECT_TRUE(t.AttendreTexte(DEFAITE_ECRAN));
+        const std::string octets = Apres(AttendreCopie(copie, DEFAITE_ECRAN), repere + "\r\n");
+        t.Copier();
+        EXPECT_NE(octets.find(SYMBOLE_GLOUTO), std::string::npos) << octets;
+        EXPECT_NE(octets.find(DEFAITE_ECRAN), std::string::npos) << octets;
+        EXPECT_EQ(octets.find('\x1b'), std::string::npos) << octets;
+    }
 }
 
 // Un terminal en ISO-8859-1 : les accents dans ce jeu de caractères, Glouto
