@@ -27,8 +27,8 @@ constexpr std::string_view DEFAITE = "\xC2pre d\xE9"
 bool MemesParties(const PartieEnregistree& a, const PartieEnregistree& b)
 {
     return a.score.joueur == b.score.joueur && a.score.niveau == b.score.niveau &&
-           Identite(a.score) == Identite(b.score) && a.graine == b.graine && a.cases == b.cases &&
-           a.touches == b.touches;
+           Identite(a.score) == Identite(b.score) && a.graine == b.graine &&
+           a.reportes == b.reportes && a.cases == b.cases && a.touches == b.touches;
 }
 
 bool FinitPar(const std::string& texte, std::string_view fin)
@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     carte.valide = true;
     carte.grille = partie.cases;
     PlacerGlouto(carte);
+    carte.glouto.points = partie.reportes;
     EntreeRejouee rejouee(partie.touches);
     EntreeEnregistree enregistree(&rejouee);
     std::streambuf* const origineEntree = std::cin.rdbuf(&enregistree);
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
             mangees += apres != avant ? 1 : 0;
         }
     }
-    EXIGER(carte.glouto.points == 10 * mangees);
+    EXIGER(carte.glouto.points == partie.reportes + 10 * mangees);
 
     Revue revue;
     revue.attendu = partie.score;

@@ -197,8 +197,9 @@ std::string LireChampNombre(Lignes& lignes, std::string_view cle, std::uint64_t 
     return {};
 }
 
-// « 120 points 14 coups abandon ».
-bool LireResultat(std::string_view texte, Score& score)
+// « 120 points 14 coups abandon » : au moins les points reportés, et au
+// plus ceux d'un plateau en plus.
+bool LireResultat(std::string_view texte, std::int32_t reportes, Score& score)
 {
     std::string_view mots[5];
     for (std::string_view& mot : mots) {
@@ -208,8 +209,9 @@ bool LireResultat(std::string_view texte, Score& score)
     }
     std::uint64_t points = 0;
     std::uint64_t coups = 0;
-    if (!texte.empty() || !LireNombre(mots[0], POINTS_MAX, points) || mots[1] != "points" ||
-        !LireNombre(mots[2], COUPS_MAX, coups) || mots[3] != "coups") {
+    const auto minimum = static_cast<std::uint64_t>(reportes);
+    if (!texte.empty() || !LireNombre(mots[0], minimum + POINTS_MAX, points) || points < minimum ||
+        mots[1] != "points" || !LireNombre(mots[2], COUPS_MAX, coups) || mots[3] != "coups") {
         return false;
     }
     for (const Issue issue : {Issue::VICTOIRE, Issue::DEFAITE, Issue::ABANDON}) {
@@ -371,6 +373,7 @@ std::string TexteDePartie(const PartieEnregistree& partie)
     texte += "\nfin " + DateIso(s.dateMs);
     texte += "\nprocessus " + std::to_string(s.numero);
     texte += "\ngraine " + std::to_string(partie.graine);
+    texte += "\npoints-reportes " + std::to_string(partie.reportes);
     texte += "\nresultat " + std::to_string(s.points) + " points " + std::to_string(s.coups) +
              " coups " + MotDeLIssue(s.issue);
     texte += "\ncases\n";
@@ -430,8 +433,12 @@ std::string LirePartie(std::string_view contenu, PartieEnregistree& partie, bool
         lue.graine = static_cast<std::uint32_t>(nombre);
     }
     if (probleme.empty()) {
+        probleme = LireChampNombre(lignes, "points-reportes", REPORTES_MAX, nombre);
+        lue.reportes = static_cast<std::int32_t>(nombre);
+    }
+    if (probleme.empty()) {
         probleme = LireChamp(lignes, "resultat", valeur);
-        if (probleme.empty() && !LireResultat(valeur, s)) {
+        if (probleme.empty() && !LireResultat(valeur, lue.reportes, s)) {
             probleme =
                 lignes.Probleme("r\xE9sultat invalide (" + Cite("120 points 14 coups victoire") +
                                 ", defaite ou abandon)");

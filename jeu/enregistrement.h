@@ -11,6 +11,7 @@
 //   fin 2026-12-12T13:03:05.123Z
 //   processus 4242
 //   graine 1765544570
+//   points-reportes 0
 //   resultat 120 points 14 coups abandon
 //   cases
 //   (21 lignes de 78 cases)
@@ -25,8 +26,10 @@
 // « ! » à « ~ », et « % », écrit %XX. La fin de la partie en UTC, à la
 // milliseconde, et le processus qui l'a jouée : avec le résultat et les
 // cases, c'est l'identité de la partie dans les tables des scores (Identite,
-// scores/score.h). La graine donnée à srand avant la partie. Le résultat :
-// points, coups joués, victoire, defaite ou abandon. Les cases, une rangée
+// scores/score.h). La graine donnée à srand avant la partie. Les points
+// que la partie a reçus en commençant (ceux des niveaux d'avant, dans une
+// campagne ; 0 sinon). Le résultat : points (les reportés compris), coups
+// joués, victoire, defaite ou abandon. Les cases, une rangée
 // par ligne : chaque octet de « » à « ~ » tel quel, sauf « % » ; tout autre
 // octet, et une espace en fin de ligne, écrit %XX. Puis le nombre de
 // touches, et une ligne par touche : le délai depuis la précédente (depuis le
@@ -54,6 +57,8 @@
 // Au plus autant de touches dans une partie enregistrée : un joueur n'en tape
 // jamais autant ; au-delà, la partie se joue mais n'est pas enregistrée.
 inline constexpr std::size_t TOUCHES_MAX = 100'000;
+// Au plus autant de points reportés d'avant la partie.
+inline constexpr std::int32_t REPORTES_MAX = 1'000'000'000;
 // Un délai plus long est noté comme celui-ci (un jour).
 inline constexpr std::uint32_t DELAI_MAX_MS = 86'400'000;
 // Un fichier de partie plus grand n'est pas lu. Le plus grand qui s'écrit :
@@ -80,6 +85,7 @@ struct ToucheLue {
 struct PartieEnregistree {
     Score score;
     std::uint32_t graine = 0;
+    std::int32_t reportes = 0; // les points de Glouto au début de la partie
     Grille cases{};
     std::vector<ToucheLue> touches;
 };

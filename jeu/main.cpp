@@ -84,8 +84,9 @@ int main(int argc, char* argv[])
             if (enregistrer) {
                 NoterPartie(partage, partie, !livre.empty());
             }
-            GarderPartie({partie, graine, cases, touches->Touches()}, touches->Complete(),
-                         lancement.enregistrer, enregistrer, partage);
+            GarderPartie(
+                {.score = partie, .graine = graine, .cases = cases, .touches = touches->Touches()},
+                touches->Complete(), lancement.enregistrer, enregistrer, partage);
         }
     }
     // Une sortie standard qui refuse les écritures (fermée, disque plein,

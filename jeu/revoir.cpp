@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <fcntl.h>
 #include <iostream>
+#include <langinfo.h>
 #include <thread>
 #include <unistd.h>
 
@@ -52,7 +54,9 @@ std::string Resultat(const Score& s)
 // règlent, lues par AttendreTouche pendant les attentes.
 class Rythme {
 public:
-    explicit Rythme(bool ecran) : ecran_(ecran) {}
+    // `clavier` : les commandes viennent d'un terminal, dont la fin (Ctrl-D,
+    // Ctrl-C, terminal perdu) arrête la revue.
+    explicit Rythme(bool clavier) : clavier_(clavier) {}
 
     // Attend le temps de `touche` (borné à ATTENTE_MAX_MS, divisé par la
     // vitesse) en suivant les commandes ; faux si le spectateur arrête.
@@ -105,9 +109,9 @@ private:
     {
         switch (touche) {
         case -1:
-            // Ctrl-D, ou le terminal perdu, sur l'écran plein terminal : la
-            // fin. En lignes, l'entrée finie ne commande plus rien.
-            if (ecran_) {
+            // Ctrl-D, Ctrl-C ou le terminal perdu : la fin. Un fichier ou un
+            // tube fini ne commande plus rien.
+            if (clavier_) {
                 return false;
             }
             sansCommandes_ = true;
@@ -147,7 +151,7 @@ private:
                             : "Revue " + vitesse + " | Espace : pause | + - : vitesse | Q : fin");
     }
 
-    bool ecran_;
+    bool clavier_;
     int exposant_ = 0;
     bool pause_ = false;
     bool unCoup_ = false;
@@ -196,6 +200,59 @@ std::string Secondes(std::uint64_t millisecondes)
     return texte;
 }
 
+// Vrai quand la locale du programme (LC_CTYPE) écrit en UTF-8.
+bool LocaleUtf8()
+{
+    std::string jeu = ::nl_langinfo(CODESET);
+    std::erase(jeu, '-');
+    std::transform(jeu.begin(), jeu.end(), jeu.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return jeu == "UTF8";
+}
+
+// Des octets dans le jeu de caractères de la locale (ce que curses écrit pour
+// elle), en UTF-8 ; une suite coupée à la fin attend les octets suivants
+// dans `etat`, un octet que la locale ne sait pas lire devient U+FFFD.
+std::string LocaleVersUtf8(std::string_view octets, std::mbstate_t& etat)
+{
+    std::string utf8;
+    const auto ajouter = [&utf8](char32_t c) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    std::size_t i = 0;
+    while (i < octets.size()) {
+        wchar_t c = 0;
+        const std::size_t n = std::mbrtowc(&c, octets.data() + i, octets.size() - i, &etat);
+        if (n == static_cast<std::size_t>(-2)) {
+            break; // la suite viendra
+        }
+        if (n == static_cast<std::size_t>(-1)) {
+            etat = std::mbstate_t{};
+            ajouter(0xFFFD);
+            ++i;
+            continue;
+        }
+        ajouter(static_cast<char32_t>(c));
+        i += std::max<std::size_t>(n, 1);
+    }
+    return utf8;
+}
+
 // La revue en asciicast v2 : l'en-tête, puis ce que l'écran virtuel a
 // écrit avant chaque touche, au temps de la partie (chaque attente bornée
 // comme dans un terminal), et l'écran final. Rend le document, ou vide si
@@ -217,10 +274,15 @@ bool Asciicast(const PartieEnregistree& partie, Revue& revue, std::string& docum
                R"("}, "title": "Glouto"})" + "\n";
     std::uint64_t temps = 0;
     std::string reste;
-    const auto evenement = [&document, &temps, &reste] {
+    // Un asciicast est en UTF-8 : l'écran virtuel écrit dans le jeu de
+    // caractères de la locale, converti s'il en a un autre.
+    const bool utf8 = LocaleUtf8();
+    std::mbstate_t etat{};
+    const auto evenement = [&document, &temps, &reste, utf8, &etat] {
         const std::string octets = OctetsEcranVirtuel();
         if (!octets.empty()) {
-            document += "[" + Secondes(temps) + ", \"o\", " + ChaineJson(octets, reste) + "]\n";
+            document += "[" + Secondes(temps) + ", \"o\", " +
+                        ChaineJson(utf8 ? octets : LocaleVersUtf8(octets, etat), reste) + "]\n";
         }
     };
     revue = Rejouer(partie, [&](std::size_t i) {
@@ -305,6 +367,7 @@ Revue Rejouer(const PartieEnregistree& partie, const EntreeRejouee::Avant& avant
     carte.valide = true;
     carte.grille = partie.cases;
     PlacerGlouto(carte);
+    carte.glouto.points = partie.reportes;
     EntreeRejouee entree(partie.touches, avant);
     std::streambuf* const origine = std::cin.rdbuf(&entree);
     std::srand(partie.graine);
@@ -456,9 +519,13 @@ int RevoirPartie(const std::string& fichier, bool asciicast)
             return EXIT_FAILURE;
         }
     } else if (terminal) {
-        Rythme rythme(ConsoleEnEcran());
+        // Ctrl-C arrête la revue comme Q : le terminal est rendu, la ligne
+        // de la revue dite, le statut 0.
+        InterruptionCommeTouche(true);
+        Rythme rythme(::isatty(STDIN_FILENO) == 1);
         revue = Rejouer(
             partie, [&rythme, &partie](std::size_t i) { return rythme.Avant(partie.touches[i]); });
+        InterruptionCommeTouche(false);
     } else {
         revue = Rejouer(partie);
     }

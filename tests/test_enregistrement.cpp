@@ -50,7 +50,8 @@ PartieEnregistree PartieDeTousLesOctets()
     p.score.niveau = "mon niveau%.map";
     p.score.dateMs = DATE_MAX_MS;
     p.score.numero = 2147483647;
-    p.score.points = POINTS_MAX;
+    p.reportes = REPORTES_MAX;
+    p.score.points = REPORTES_MAX + POINTS_MAX;
     p.score.coups = COUPS_MAX;
     p.score.issue = Issue::VICTOIRE;
     p.graine = 4294967295U;
@@ -81,6 +82,7 @@ void ExpectMemePartie(const PartieEnregistree& a, const PartieEnregistree& b)
     EXPECT_EQ(a.score.niveau, b.score.niveau);
     EXPECT_EQ(Identite(a.score), Identite(b.score));
     EXPECT_EQ(a.graine, b.graine);
+    EXPECT_EQ(a.reportes, b.reportes);
     EXPECT_TRUE(a.cases == b.cases);
     EXPECT_EQ(a.touches, b.touches);
 }
@@ -99,6 +101,7 @@ TEST(Enregistrement, FormeDuFichier)
                           "fin 2025-12-12T13:03:05.123Z\n"
                           "processus 4242\n"
                           "graine 17\n"
+                          "points-reportes 0\n"
                           "resultat 20 points 2 coups abandon\n"
                           "cases\n" +
                           rangee("#######") + rangee("#P..#.#") + rangee("#######") +
@@ -180,32 +183,35 @@ TEST(Enregistrement, FichiersRefuses)
         {changer(5, "processus -1"), "ligne 5 : processus invalide"},
         {changer(6, "graine 4294967296"), "ligne 6 : graine invalide"},
         {changer(6, "graine 0x11"), "ligne 6 : graine invalide"},
-        {changer(7, "resultat 20 points 2 coups perdu"), "ligne 7 : r\xE9sultat invalide"},
-        {changer(7, "resultat 20 points 2 coups"), "ligne 7 : r\xE9sultat invalide"},
-        {changer(7, "resultat 20 points 2 coups abandon x"), "ligne 7 : r\xE9sultat invalide"},
-        {changer(7, "resultat 99999 points 2 coups abandon"), "ligne 7 : r\xE9sultat invalide"},
-        {changer(8, "case"), "ligne 8 : \xAB cases \xBB attendu"},
-        {changer(9, "#######"), "ligne 9 : une rang\xE9"
-                                "e de 78 cases attendue"},
-        {changer(9, "###%zz" + std::string(72, ' ') + "%20"), "ligne 9 : une rang\xE9"
-                                                              "e"},
-        {changer(9, "####%0A" + std::string(72, ' ') + "%20"), "ligne 9 : case impossible"},
-        {changer(9, "####%1A" + std::string(72, ' ') + "%20"), "ligne 9 : case impossible"},
-        {changer(9, "####%00" + std::string(72, ' ') + "%20"), "ligne 9 : case impossible"},
-        {changer(9, "###\t#" + std::string(72, ' ') + "%20"), "ligne 9 : une rang\xE9"
-                                                              "e"},
-        {changer(9, "#P###" + std::string(72, ' ') + "%20"), "pas exactement un P et un F"},
-        {changer(12, "#####" + std::string(72, ' ') + "%20"), "pas exactement un P et un F"},
-        {changer(30, "touches 100001"), "ligne 30 : touches invalide"},
-        {changer(30, "touches 5"), "ligne 34 : \xAB FIN \xBB avant la derni\xE8re touche"},
+        {changer(7, "points-reportes 1000000001"), "ligne 7 : points-reportes invalide"},
+        {changer(7, "points-report 0"), "ligne 7 : \xAB points-reportes \x85 \xBB attendu"},
+        {changer(7, "points-reportes 30"), "ligne 8 : r\xE9sultat invalide"},
+        {changer(8, "resultat 20 points 2 coups perdu"), "ligne 8 : r\xE9sultat invalide"},
+        {changer(8, "resultat 20 points 2 coups"), "ligne 8 : r\xE9sultat invalide"},
+        {changer(8, "resultat 20 points 2 coups abandon x"), "ligne 8 : r\xE9sultat invalide"},
+        {changer(8, "resultat 99999 points 2 coups abandon"), "ligne 8 : r\xE9sultat invalide"},
+        {changer(9, "case"), "ligne 9 : \xAB cases \xBB attendu"},
+        {changer(10, "#######"), "ligne 10 : une rang\xE9"
+                                 "e de 78 cases attendue"},
+        {changer(10, "###%zz" + std::string(72, ' ') + "%20"), "ligne 10 : une rang\xE9"
+                                                               "e"},
+        {changer(10, "####%0A" + std::string(72, ' ') + "%20"), "ligne 10 : case impossible"},
+        {changer(10, "####%1A" + std::string(72, ' ') + "%20"), "ligne 10 : case impossible"},
+        {changer(10, "####%00" + std::string(72, ' ') + "%20"), "ligne 10 : case impossible"},
+        {changer(10, "###\t#" + std::string(72, ' ') + "%20"), "ligne 10 : une rang\xE9"
+                                                               "e"},
+        {changer(10, "#P###" + std::string(72, ' ') + "%20"), "pas exactement un P et un F"},
+        {changer(13, "#####" + std::string(72, ' ') + "%20"), "pas exactement un P et un F"},
+        {changer(31, "touches 100001"), "ligne 31 : touches invalide"},
+        {changer(31, "touches 5"), "ligne 35 : \xAB FIN \xBB avant la derni\xE8re touche"},
         {bon.substr(0, bon.rfind("800 FIN")), "fichier coup\xE9 dans les touches"},
-        {changer(30, "touches 3"), "ligne 34 : en trop apr\xE8s les 3 touches"},
-        {changer(31, "86400001 e"), "ligne 31 : d\xE9lai invalide"},
-        {changer(31, "e"), "ligne 31 : d\xE9lai invalide"},
-        {changer(31, " e"), "ligne 31 : d\xE9lai invalide"},
-        {changer(31, "12 ee"), "ligne 31 : touche invalide"},
-        {changer(31, "12 "), "ligne 31 : touche invalide"},
-        {changer(31, "12 FIN"), "ligne 31 : \xAB FIN \xBB avant la derni\xE8re touche"},
+        {changer(31, "touches 3"), "ligne 35 : en trop apr\xE8s les 3 touches"},
+        {changer(32, "86400001 e"), "ligne 32 : d\xE9lai invalide"},
+        {changer(32, "e"), "ligne 32 : d\xE9lai invalide"},
+        {changer(32, " e"), "ligne 32 : d\xE9lai invalide"},
+        {changer(32, "12 ee"), "ligne 32 : touche invalide"},
+        {changer(32, "12 "), "ligne 32 : touche invalide"},
+        {changer(32, "12 FIN"), "ligne 32 : \xAB FIN \xBB avant la derni\xE8re touche"},
         {bon.substr(0, bon.size() - 1), "fichier coup\xE9 (la derni\xE8re ligne n'a pas de fin)"},
         {bon + std::string(TAILLE_PARTIE_MAX, 'x'), "fichier trop grand (plus de 2 Mio)"},
     };
@@ -334,6 +340,16 @@ TEST(Revoir, ConformeOuNon)
         const Revue revue = Rejouer(p);
         EXPECT_TRUE(Conforme(revue)) << TexteDeLaRevue(revue);
         EXPECT_EQ(TexteDeLaRevue(revue), "Revue conforme : 20 points, 2 coups, abandon.\n");
+    }
+    {
+        // Les points reçus d'un niveau d'avant : la partie commence avec eux.
+        PartieEnregistree p = PetitePartie();
+        p.reportes = 500;
+        p.score.points = 520;
+        FluxDetournes flux;
+        const Revue revue = Rejouer(p);
+        EXPECT_TRUE(Conforme(revue)) << TexteDeLaRevue(revue);
+        EXPECT_NE(flux.sortie.str().find("Vous avez 500 points\n"), std::string::npos);
     }
     struct Cas {
         const char* nom;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -223,7 +224,7 @@ TEST_F(Enregistrement, FichiersAbimesOuRetouches)
     ASSERT_EQ(r.statut, 0);
     const std::string bon = LireFichier(fichier_);
     const std::vector<std::string> lignes = Lignes(bon);
-    const std::size_t premiereTouche = 30; // après l'en-tête, les cases et « touches N »
+    const std::size_t premiereTouche = 31; // après l'en-tête, les cases et « touches N »
     ASSERT_TRUE(lignes[premiereTouche - 1].starts_with("touches ")) << lignes[premiereTouche - 1];
 
     std::vector<std::pair<std::string, std::string>> abimes;
@@ -467,9 +468,162 @@ TEST_F(Enregistrement, DossierElagueEtListe)
     EXPECT_TRUE(lignes[102].ends_with("abime.partie")) << lignes[102];
 }
 
-// Dans un vrai terminal (tmux) : la partie jouée aux flèches est gardée, et
-// sa revue finit sur son score.
-class EnregistrementTmux : public PartieTmux {};
+// La partie enregistrée du couloir (partie_tmux.h), écrite à la main comme
+// le manuel décrit le fichier : `pas` pas vers l'est, chacun `delai` ms après
+// le précédent, puis la fin de l'entrée.
+std::string PartieDuCouloir(int pas, std::uint32_t delai)
+{
+    std::string texte = "glouto-partie 1\njoueur alice\nniveau Niveau1-ANSI.map\n"
+                        "fin 2026-12-12T13:03:05.123Z\nprocessus 42\ngraine 7\npoints-reportes 0\n"
+                        "resultat " +
+                        std::to_string(10 * pas) + " points " + std::to_string(pas) +
+                        " coups abandon\ncases\n" + NiveauCouloir() + "touches " +
+                        std::to_string(pas + 1) + "\n";
+    for (int i = 0; i < pas; ++i) {
+        texte += std::to_string(delai) + " e\n";
+    }
+    return texte + std::to_string(delai) + " FIN\n";
+}
+
+// Dans un vrai terminal (tmux).
+class EnregistrementTmux : public PartieTmux {
+protected:
+    // Lance la revue de `partie` sous un bash non interactif qui note son
+    // statut et l'état du terminal après elle (VerifierTerminalRendu).
+    void Revoir(const std::string& partie, const std::string& options = "")
+    {
+        EcrireFichier(racine_ / "p.partie", partie);
+        tmux_->Ligne("stty -g > avant; bash -c \"" + GLOUTO + " --revoir=p.partie " + options +
+                     "; echo \\$? >statut; stty -g >apres\"");
+    }
+
+    // Le nombre de points montré à l'écran, -1 s'il n'y en a pas.
+    static int Points(const std::string& ecran)
+    {
+        const std::size_t debut = ecran.rfind("Vous avez ");
+        return debut == std::string::npos ? -1 : std::atoi(ecran.c_str() + debut + 10);
+    }
+};
+
+// La revue à son rythme : Espace met en pause (le bandeau le dit), « . » et
+// → jouent un coup chacun pendant la pause et rien d'autre ne bouge, + et -
+// changent la vitesse (le bandeau la dit), Espace reprend ; la revue finit
+// conforme sous le verdict, le terminal rendu tel qu'il était.
+TEST_F(EnregistrementTmux, RevueAuRythmeEnPauseCoupParCoup)
+{
+    Tmux& t = Ouvrir();
+    Revoir(PartieDuCouloir(20, 400));
+    ASSERT_TRUE(t.AttendreTexte("Revue x1 | Espace : pause")) << t.DernierEcran();
+    t.Taper(" ");
+    ASSERT_TRUE(t.AttendreTexte("Revue en pause x1")) << t.DernierEcran();
+    const int enPause = Points(t.DernierEcran());
+    ASSERT_GE(enPause, 0) << t.DernierEcran();
+    ASSERT_LE(enPause, 170) << t.DernierEcran();
+    t.Taper(".");
+    ASSERT_TRUE(t.Attendre([enPause](const std::string& e) { return Points(e) == enPause + 10; }))
+        << t.DernierEcran();
+    t.Touches({"Right"});
+    ASSERT_TRUE(t.Attendre([enPause](const std::string& e) { return Points(e) == enPause + 20; }))
+        << t.DernierEcran();
+    t.Taper("+-+++++"); // 2, 1, puis 16 fois : pas plus
+    ASSERT_TRUE(t.AttendreTexte("Revue en pause x16")) << t.DernierEcran();
+    EXPECT_EQ(Points(t.DernierEcran()), enPause + 20);
+    t.Taper(" ");
+    ASSERT_TRUE(t.AttendreTexte(EnUtf8("Revue conforme : 200 points, 20 coups, abandon.")))
+        << t.DernierEcran();
+    ASSERT_TRUE(t.AttendreFinDuProgramme());
+    VerifierTerminalRendu(0);
+}
+
+// Q arrête la revue, Ctrl-C aussi ; un délai d'un jour n'attend qu'une
+// seconde.
+TEST_F(EnregistrementTmux, RevueArreteeEtAttentesBornees)
+{
+    Tmux& t = Ouvrir();
+    for (const char* arret : {"q", "C-c"}) {
+        SCOPED_TRACE(arret);
+        Revoir(PartieDuCouloir(20, 400));
+        ASSERT_TRUE(t.AttendreTexte("Revue x1")) << t.DernierEcran();
+        t.Touches({arret});
+        ASSERT_TRUE(t.AttendreTexte(EnUtf8("Revue arr\xEAt\xE9"
+                                           "e au coup ")))
+            << t.DernierEcran();
+        ASSERT_TRUE(t.AttendreFinDuProgramme());
+        VerifierTerminalRendu(0);
+        t.Ligne("clear");
+        ASSERT_TRUE(
+            t.Attendre([](const std::string& e) { return e.find("Revue") == std::string::npos; }));
+    }
+    // Deux pas et la fin de l'entrée, chacun un jour après le précédent :
+    // trois secondes d'attente.
+    Revoir(PartieDuCouloir(2, 86'400'000));
+    ASSERT_TRUE(t.AttendreTexte(EnUtf8("Revue conforme : 20 points, 2 coups, abandon.")))
+        << t.DernierEcran();
+    ASSERT_TRUE(t.AttendreFinDuProgramme());
+    VerifierTerminalRendu(0);
+}
+
+// --asciicast : un document asciicast v2 de 80 × 24 que le lecteur
+// asciinema de la distribution accepte ; rejoué dans un terminal, il finit
+// sur le dernier écran de la partie ; ses temps sont ceux de la partie,
+// chaque attente bornée à une seconde.
+TEST_F(EnregistrementTmux, AsciicastLuParAsciinema)
+{
+    if (std::system("command -v asciinema >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "asciinema n'est pas installé";
+    }
+    // Douze pas à 250 ms, puis la fin de l'entrée après un jour (une seconde).
+    std::string partie = PartieDuCouloir(12, 250);
+    partie.replace(partie.rfind("250 FIN"), 7, "86400000 FIN");
+    EcrireFichier(racine_ / "p.partie", partie);
+    Tmux& t = Ouvrir();
+    t.Ligne(GLOUTO + " --revoir=p.partie --asciicast >p.cast 2>verdict; echo statut=$?");
+    ASSERT_TRUE(t.AttendreTexte("statut=0")) << t.DernierEcran();
+    EXPECT_EQ(LireFichier(racine_ / "verdict"),
+              EnUtf8("Revue conforme : 120 points, 12 coups, abandon.\n"));
+
+    const std::vector<std::string> lignes = Lignes(LireFichier(racine_ / "p.cast"));
+    ASSERT_GE(lignes.size(), 3U);
+    EXPECT_TRUE(std::regex_match(
+        lignes[0], std::regex(R"(\{"version": 2, "width": 80, "height": 24, "timestamp": [0-9]+, )"
+                              R"("env": \{"TERM": "xterm-256color"\}, "title": "Glouto"\})")))
+        << lignes[0];
+    const std::regex evenement(R"(\[([0-9]+\.[0-9]{3}), "o", "([^"\\]|\\.)*"\])");
+    double avant = 0;
+    for (std::size_t i = 1; i < lignes.size(); ++i) {
+        std::smatch temps;
+        ASSERT_TRUE(std::regex_match(lignes[i], temps, evenement)) << lignes[i].substr(0, 200);
+        EXPECT_GE(std::stod(temps[1]), avant);
+        avant = std::stod(temps[1]);
+    }
+    EXPECT_DOUBLE_EQ(avant, 12 * 0.25 + 1);
+
+    // Le lecteur de la distribution, dans un terminal de la même taille : il
+    // accepte le document, et l'écran finit sur le plateau, le menu et le
+    // verdict de la partie.
+    t.Ligne(
+        "clear; bash -c 'asciinema cat p.cast; echo $? >statut-cat; stty -echo; cat >/dev/null'");
+    ASSERT_TRUE(t.Attendre([this](const std::string&) {
+        return LireFichier(racine_ / "statut-cat") == "0\n";
+    })) << t.DernierEcran();
+    ASSERT_TRUE(t.AttendreTexte(DEFAITE_ECRAN)) << t.DernierEcran();
+    const std::string ecran = t.DernierEcran();
+    const std::vector<std::string> couloir = Lignes(NiveauCouloir());
+    for (std::size_t y = 0; y < couloir.size(); ++y) {
+        std::string attendue = couloir[y];
+        if (static_cast<int>(y) == RANGEE_COULOIR) {
+            // Glouto douze cases à l'est du départ, les pastilles mangées.
+            attendue.replace(COLONNE_DEPART + 1, 12, std::string(11, ' ') + SYMBOLE_GLOUTO);
+        }
+        if (y == 3) {
+            attendue.replace(COLONNE_DEPART, 1, "\u263A"); // un fantôme sur son générateur
+        }
+        EXPECT_EQ(Ligne(ecran, y), attendue) << ecran;
+    }
+    EXPECT_EQ(Ligne(ecran, 21), "[E] - Est; [N] - Nord; [O] - Ouest; [S] - Sud; [Q] - Quitter; "
+                                "Votre choix:");
+    EXPECT_EQ(Ligne(ecran, 22), DEFAITE_ECRAN);
+}
 
 TEST_F(EnregistrementTmux, PartieGardeeRevueJusquASonScore)
 {
