@@ -10,7 +10,7 @@
 
 const char* const LIGNE_USAGE =
     "Usage : glouto [--graine=N] [--enregistrer=FICHIER] [-n N | FICHIER]\n"
-    "        glouto -c [-n N] [--graine=N] [--enregistrer=FICHIER]\n"
+    "        glouto -c [-n N] [--graine=N]\n"
     "        glouto --demo [-c] [-n N | FICHIER] [--graine=N] [--vitesse=N]\n"
     "        glouto --revoir=FICHIER [--asciicast] | --parties\n"
     "        glouto -s [-n N | FICHIER]\n"
@@ -196,6 +196,12 @@ std::string IncompatibilitesDUnePartie(const Options& o)
     }
     if (o.vitesse && !o.demo) {
         return "\xAB --vitesse \xBB va avec \xAB --demo \xBB";
+    }
+    // Un fichier de partie tient un niveau joué au clavier : ni une démo, ni
+    // une campagne (dont chaque niveau joué au clavier est gardé à part, dans
+    // le dossier des parties).
+    if (o.enregistrer && (o.demo || o.campagne)) {
+        return PasEnsemble(o.demo ? "--demo" : "--campagne", "--enregistrer");
     }
     if (o.campagne && !o.fichiers.empty()) {
         return "\xAB --campagne \xBB joue les niveaux livr\xE9s, pas \xAB " + o.fichiers.front() +

@@ -6,11 +6,13 @@
 #include "jeu/graine.h"
 #include "jeu/meilleurs_scores.h"
 #include "jeu/partie.h"
+#include "jeu/parties.h"
 #include "plateau/carte.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,12 +92,36 @@ int JouerCampagne(FichierScores& partage, const Lancement& lancement, std::uint3
             // fichier ou d'un tube, la lecture retrouvera la fin aussitôt.
             std::cin.clear();
         }
-        std::srand(GraineDuNiveau(graine, rang));
+        const std::uint32_t graineDuNiveau = GraineDuNiveau(graine, rang);
+        std::srand(graineDuNiveau);
         carte = ChargerCarte(niveaux[rang].chemin);
         carte.glouto.points = points;
+        const Grille cases = carte.grille;
         std::int32_t coupsDuNiveau = 0;
-        statut = lancement.demo ? JouerDemo(carte, lancement.vitesse, coupsDuNiveau)
-                                : JouerPartie(carte, coupsDuNiveau);
+        TouchesGardees gardees;
+        if (lancement.demo) {
+            statut = JouerDemo(carte, lancement.vitesse, coupsDuNiveau);
+        } else if (noter) {
+            statut = JouerPartieGardee(carte, coupsDuNiveau, gardees);
+        } else {
+            statut = JouerPartie(carte, coupsDuNiveau);
+        }
+        if (noter) {
+            // Chaque niveau joué au clavier est gardé dans le dossier des
+            // parties, avec les points reçus des niveaux d'avant : il se
+            // revoit seul, avec sa graine.
+            ChoisirTextes(Textes::NOTRES);
+            const std::string livre = NiveauLivreIdentique(cases, NiveauxLivres(), setgid);
+            GarderPartie({.score = PartieFinie(livre.empty() ? carte.nom : livre,
+                                               EmpreinteGrille(cases), carte.glouto.points,
+                                               coupsDuNiveau, IssueDeLaPartie(carte.glouto)),
+                          .graine = graineDuNiveau,
+                          .reportes = points,
+                          .cases = cases,
+                          .touches = std::move(gardees.touches)},
+                         gardees.complete, "", true, partage);
+            ChoisirTextes(Textes::DU_JEU);
+        }
         points = carte.glouto.points;
         coups += coupsDuNiveau;
         issue = IssueDeLaPartie(carte.glouto);

@@ -4,14 +4,18 @@
 #include "console/terminal.h"
 #include "jeu/campagne.h"
 #include "jeu/demo.h"
+#include "jeu/enregistrement.h"
 #include "jeu/graine.h"
 #include "jeu/meilleurs_scores.h"
 #include "jeu/partie.h"
+#include "jeu/parties.h"
+#include "jeu/revoir.h"
 #include "scores/emplacement.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
 int main(int argc, char* argv[])
 {
@@ -43,6 +47,12 @@ int main(int argc, char* argv[])
         statut =
             ListerScores(partage, lancement.niveau.empty() ? nullptr : lancement.niveau.c_str());
     }
+    if (lancement.parties) {
+        statut = ListerParties();
+    }
+    if (!lancement.revoir.empty()) {
+        statut = RevoirPartie(lancement.revoir, lancement.asciicast);
+    }
     if (lancement.jouer) {
         const std::uint32_t graine = lancement.graine.value_or(GraineDeLHorloge());
         // Une démo n'est jamais enregistrée.
@@ -56,18 +66,35 @@ int main(int argc, char* argv[])
             // La grille avant la partie, qui la change : un niveau livré (ses
             // cases sont celles d'un niveau installé) est enregistré sous le nom
             // de son fichier, et lui seul entre dans la table partagée.
+            const Grille cases = carte.grille;
             const std::uint64_t empreinte = EmpreinteGrille(carte.grille);
+            // Une partie au clavier est gardée dans le dossier des parties ; une
+            // autre, seulement dans le fichier que --enregistrer demande.
+            const bool garder = noter || !lancement.enregistrer.empty();
             const std::string livre =
-                noter ? NiveauLivreIdentique(carte.grille, NiveauxLivres(), setgid) : "";
+                garder ? NiveauLivreIdentique(carte.grille, NiveauxLivres(), setgid) : "";
             std::int32_t coups = 0;
-            statut = lancement.demo ? JouerDemo(carte, lancement.vitesse, coups)
-                                    : JouerPartie(carte, coups);
+            TouchesGardees gardees;
+            if (lancement.demo) {
+                statut = JouerDemo(carte, lancement.vitesse, coups);
+            } else if (garder) {
+                statut = JouerPartieGardee(carte, coups, gardees);
+            } else {
+                statut = JouerPartie(carte, coups);
+            }
             ChoisirTextes(Textes::NOTRES);
-            if (noter) {
-                NoterPartie(partage,
-                            PartieFinie(livre.empty() ? carte.nom : livre, empreinte,
-                                        carte.glouto.points, coups, IssueDeLaPartie(carte.glouto)),
-                            !livre.empty());
+            if (garder) {
+                const Score partie =
+                    PartieFinie(livre.empty() ? carte.nom : livre, empreinte, carte.glouto.points,
+                                coups, IssueDeLaPartie(carte.glouto));
+                if (noter) {
+                    NoterPartie(partage, partie, !livre.empty());
+                }
+                GarderPartie({.score = partie,
+                              .graine = graine,
+                              .cases = cases,
+                              .touches = std::move(gardees.touches)},
+                             gardees.complete, lancement.enregistrer, noter, partage);
             }
             DireLaGraine(lancement, graine);
             // Nos lignes sous le verdict s'écrivent ici, avant que l'écran de fin

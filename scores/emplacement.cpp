@@ -22,9 +22,9 @@ std::string Variable(const char* nom)
     return valeur == nullptr ? std::string() : std::string(valeur);
 }
 
-// Crée `dossier` et ceux qui lui manquent au-dessus (mode 0700) ; faux,
-// errno donné, si l'un d'eux ne peut pas être créé ou n'est pas un dossier.
-bool CreerDossiers(const std::string& dossier)
+} // namespace
+
+bool CreerDossiersPrives(const std::string& dossier)
 {
     std::size_t fin = 1;
     for (;;) {
@@ -48,8 +48,6 @@ bool CreerDossiers(const std::string& dossier)
         ++fin;
     }
 }
-
-} // namespace
 
 bool OccuperFluxStandard()
 {
@@ -90,7 +88,7 @@ bool QuitterGroupe()
            effectif == groupe && sauvegarde == groupe;
 }
 
-std::string CheminScoresJoueur()
+std::string DossierDuJoueur()
 {
     std::string base = Variable("XDG_STATE_HOME");
     if (base.empty() || base[0] != '/') {
@@ -107,7 +105,13 @@ std::string CheminScoresJoueur()
     while (base.size() > 1 && base.back() == '/') {
         base.pop_back();
     }
-    return base + "/glouto/scores";
+    return base + "/glouto";
+}
+
+std::string CheminScoresJoueur()
+{
+    const std::string dossier = DossierDuJoueur();
+    return dossier.empty() ? dossier : dossier + "/scores";
 }
 
 FichierScores OuvrirScoresJoueur(bool enregistrer)
@@ -120,7 +124,7 @@ FichierScores OuvrirScoresJoueur(bool enregistrer)
     }
     if (enregistrer) {
         const std::string dossier = chemin.substr(0, chemin.rfind('/'));
-        if (!CreerDossiers(dossier)) {
+        if (!CreerDossiersPrives(dossier)) {
             FichierScores fichier;
             fichier.chemin = chemin;
             fichier.raison = dossier + " : " + TexteErreur(errno);

@@ -34,10 +34,19 @@ FichierScores OuvrirScoresPartages();
 // programme garde un autre groupe que le sien.
 bool QuitterGroupe();
 
-// Le fichier des scores du joueur : $XDG_STATE_HOME/glouto/scores si la
-// variable donne un chemin absolu, sinon ~/.local/state/glouto/scores (le
-// dossier personnel pris dans HOME, ou dans la base des comptes). Vide si
-// aucun dossier personnel n'est connu.
+// Le dossier du jeu pour ce joueur, où sont ses scores et ses parties
+// enregistrées : $XDG_STATE_HOME/glouto si la variable donne un chemin
+// absolu, sinon ~/.local/state/glouto (le dossier personnel pris dans HOME,
+// ou dans la base des comptes). Vide si aucun dossier personnel n'est connu.
+std::string DossierDuJoueur();
+
+// Crée `dossier` (un chemin absolu) et ceux qui lui manquent au-dessus, en
+// mode 0700 ; faux, errno donné, si l'un d'eux ne peut pas être créé ou n'est
+// pas un dossier.
+bool CreerDossiersPrives(const std::string& dossier);
+
+// Le fichier des scores du joueur : « scores » dans DossierDuJoueur(). Vide
+// si aucun dossier personnel n'est connu.
 std::string CheminScoresJoueur();
 
 // Ouvre le fichier des scores du joueur : en lecture seule et sans rien

@@ -167,8 +167,10 @@ void Glouto::VerifierPartie(const std::string& entree, const Attendu& attendu)
 SessionTerminal::SessionTerminal(const fs::path& dossier, const std::vector<std::string>& arguments,
                                  const std::vector<std::string>& env, int colonnes, int lignes)
 {
+    // HOME dans le dossier du test : les scores et les parties qu'il garde
+    // ne vont jamais chez la personne qui lance les tests.
     std::vector<std::string> environnement{"PATH=/usr/bin:/bin", "TERM=xterm-256color",
-                                           "LANG=C.UTF-8"};
+                                           "LANG=C.UTF-8", "HOME=" + dossier.string()};
     for (const std::string& e : env) {
         const std::string nom = e.substr(0, e.find('=') + 1);
         std::erase_if(environnement, [&nom](const std::string& v) { return v.starts_with(nom); });

@@ -73,8 +73,8 @@ public:
 // Glouto dans un pseudo-terminal de `colonnes` × `lignes` dont il est le
 // processus de tête (session et terminal de contrôle à lui), lancé dans
 // `dossier` avec `arguments`. Son environnement ne contient que PATH,
-// TERM=xterm-256color, LANG=C.UTF-8 et `env` (NOM=valeur, qui peut remplacer
-// les précédents). Tout ce qu'il écrit est lu au fil de l'eau ; la session se
+// TERM=xterm-256color, LANG=C.UTF-8, HOME=`dossier` et `env` (NOM=valeur, qui
+// peut remplacer les précédents). Tout ce qu'il écrit est lu au fil de l'eau ; la session se
 // termine (le programme tué s'il le faut) à la destruction.
 class SessionTerminal {
 public:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -146,6 +147,29 @@ TEST_F(CampagneTerminal, UneToucheEntreDeuxNiveauxPuisLaTable)
     ASSERT_TRUE(tmux_->AttendreTexte("Campagne depuis le niveau 1 : Les \u00EElots"))
         << tmux_->DernierEcran();
     EXPECT_EQ(tmux_->DernierEcran().find("  4. "), std::string::npos) << tmux_->DernierEcran();
+
+    // Chaque niveau joué au clavier est gardé à part (six : 2 + 2 + 2, rien
+    // de la démo), le second avec les 40 points du premier ; chacun se
+    // revoit conforme, seul, avec sa graine.
+    int niveaux = 0;
+    int reportes = 0;
+    for (const fs::directory_entry& f :
+         fs::directory_iterator(racine_ / "etat" / "glouto" / "parties")) {
+        ++niveaux;
+        reportes += LireFichier(f.path()).find("\npoints-reportes 40\n") != std::string::npos;
+        const std::string revoir = GLOUTO + " --revoir='" + f.path().string() +
+                                   "' >/dev/null 2>>'" + (racine_ / "revues").string() + "'";
+        EXPECT_EQ(std::system(revoir.c_str()), 0) << f.path();
+    }
+    EXPECT_EQ(niveaux, 6);
+    EXPECT_EQ(reportes, 3);
+    const std::string revues = LireFichier(racine_ / "revues");
+    std::size_t conformes = 0;
+    for (std::size_t i = revues.find("conforme"); i != std::string::npos;
+         i = revues.find("conforme", i + 1)) {
+        ++conformes;
+    }
+    EXPECT_EQ(conformes, 6U) << revues;
 }
 
 // La démo joue seule (un coup par seconde : le niveau du couloir ne finit

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string USAGE = "Usage : glouto [--graine=N] [--enregistrer=FICHIER] [-n N | FICHIER]\n"
-                          "        glouto -c [-n N] [--graine=N] [--enregistrer=FICHIER]\n"
+                          "        glouto -c [-n N] [--graine=N]\n"
                           "        glouto --demo [-c] [-n N | FICHIER] [--graine=N] [--vitesse=N]\n"
                           "        glouto --revoir=FICHIER [--asciicast] | --parties\n"
                           "        glouto -s [-n N | FICHIER]\n"
@@ -162,6 +162,14 @@ TEST_F(Glouto, OptionsEnTableau)
          2,
          "glouto : " + un + "--campagne" + deux + " joue les niveaux livr\xE9s, pas " + un +
              "mon.map" + deux + "\n"},
+        {{"--demo", "--enregistrer=p.txt"},
+         2,
+         "glouto : " + un + "--demo" + deux + " et " + un + "--enregistrer" + deux +
+             " ne vont pas ensemble\n"},
+        {{"-c", "--enregistrer=p.txt"},
+         2,
+         "glouto : " + un + "--campagne" + deux + " et " + un + "--enregistrer" + deux +
+             " ne vont pas ensemble\n"},
         {{"--revoir=p.txt", "--demo"},
          2,
          "glouto : " + un + "--revoir" + deux + " et " + un + "--demo" + deux +

@@ -4,7 +4,7 @@
 // meilleures ; un autre programme qui tient le verrou partagé ne l'empêche
 // pas ; un fichier abîmé est lu pour ce qu'il a de lisible ; un emplacement
 // inutilisable ne change rien à la partie ; une partie dans un tube n'écrit
-// rien sur le disque.
+// rien sur le disque, une partie sans point au clavier rien dans les tables.
 #include "processus.h"
 
 #include <gtest/gtest.h>
@@ -326,11 +326,15 @@ TEST_F(Scores, EmplacementInutilisableSansEffetSurLaPartie)
 
 TEST_F(Scores, RienSurLeDisqueSansPointNiDansUnTube)
 {
-    // Dans un terminal, une partie sans point n'est pas enregistrée.
+    // Dans un terminal, une partie sans point n'entre dans aucune table :
+    // elle n'est gardée que dans le dossier des parties.
     const Resultat r = Jouer(0);
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.sortie.find("Meilleurs scores"), std::string::npos);
-    EXPECT_FALSE(fs::exists(etat_));
+    EXPECT_FALSE(fs::exists(fichier_));
+    const fs::path parties = etat_ / "glouto" / "parties";
+    EXPECT_EQ(std::distance(fs::directory_iterator(parties), fs::directory_iterator()), 1);
+    fs::remove_all(etat_);
     // Dans un tube, une partie qui marque ne laisse rien non plus, et sa
     // sortie est celle de toujours : rien après le verdict.
     const std::string maison = maison_.string();
