@@ -143,8 +143,10 @@ private:
 
     void Bandeau() const
     {
-        const std::string vitesse = exposant_ < 0 ? "x1/" + std::to_string(1 << -exposant_)
-                                                  : "x" + std::to_string(1 << exposant_);
+        // Ajoutés l'un à l'autre plutôt qu'avec « "x" + … » : g++ 12 à -O3
+        // voit là un chevauchement qui n'existe pas (-Wrestrict).
+        std::string vitesse = exposant_ < 0 ? "x1/" : "x";
+        vitesse += std::to_string(1 << (exposant_ < 0 ? -exposant_ : exposant_));
         AfficherBandeau(pause_
                             ? "Revue en pause " + vitesse +
                                   " | Espace : reprendre | . : un coup | + - : vitesse | Q : fin"
@@ -281,8 +283,11 @@ bool Asciicast(const PartieEnregistree& partie, Revue& revue, std::string& docum
     const auto evenement = [&document, &temps, &reste, utf8, &etat] {
         const std::string octets = OctetsEcranVirtuel();
         if (!octets.empty()) {
-            document += "[" + Secondes(temps) + ", \"o\", " +
-                        ChaineJson(utf8 ? octets : LocaleVersUtf8(octets, etat), reste) + "]\n";
+            document += '[';
+            document += Secondes(temps);
+            document += ", \"o\", ";
+            document += ChaineJson(utf8 ? octets : LocaleVersUtf8(octets, etat), reste);
+            document += "]\n";
         }
     };
     revue = Rejouer(partie, [&](std::size_t i) {

@@ -343,7 +343,7 @@ TEST(ZoneTexte, DernierEcran)
               plateau + "S\nab cd\nef: \nFin\n");
     // Une première ligne de plus de 256 octets n'est pas un score : seules les
     // dernières lignes restent.
-    const std::string longue = "x" + std::string(299, 'a');
+    const std::string longue = std::string(1, 'x').append(299, 'a');
     EXPECT_EQ(TexteEcranFinal(plateau, longue + "\nb: Fin\n", 304, 100, 4),
               plateau + std::string(100, 'a') + "\nb: \nFin\n");
 }

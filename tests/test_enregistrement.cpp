@@ -447,7 +447,8 @@ TEST(Parties, Elagage)
     std::vector<FichierDePartie> fichiers;
     fichiers.reserve(107);
     for (int i = 0; i < 105; ++i) {
-        fichiers.push_back(fichier("p" + std::to_string(1000 + i) + ".partie", 1000 + i, i));
+        fichiers.push_back(
+            fichier(std::string("p").append(std::to_string(1000 + i)) + ".partie", 1000 + i, i));
     }
     // Deux parties de la même milliseconde : la plus récente par le nom.
     fichiers.push_back(fichier("p1000-2.partie", 1000, 999));
