@@ -1,17 +1,16 @@
 #include "commande/niveaux.h"
 
 #include "systeme/erreurs.h"
+#include "systeme/nombres.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstddef>
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
-#include <system_error>
 #include <tuple>
 #include <unistd.h>
 
@@ -77,19 +76,11 @@ std::string TitreDuNiveau(int numero)
 
 int LireNumeroDeNiveau(std::string_view texte)
 {
+    // Des zéros devant, autant qu'on veut : « -n 007 » est le niveau 7.
     const std::size_t zeros = std::min(texte.find_first_not_of('0'), texte.size());
     texte.remove_prefix(zeros);
-    if (texte.empty() || texte.size() > 6 ||
-        !std::all_of(texte.begin(), texte.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return 0;
-    }
-    int numero = 0;
-    const char* fin = texte.data() + texte.size();
-    const auto [lu, erreur] = std::from_chars(texte.data(), fin, numero);
-    if (erreur != std::errc{} || lu != fin) {
-        return 0;
-    }
-    return numero;
+    std::uint64_t numero = 0;
+    return texte.size() <= 6 && LireNombre(texte, 999'999, numero) ? static_cast<int>(numero) : 0;
 }
 
 std::vector<NiveauLivre> NiveauxDuDossier(const std::string& dossier)

@@ -1,12 +1,12 @@
 #include "commande/options.h"
 
+#include "systeme/nombres.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <getopt.h>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 const char* const LIGNE_USAGE =
     "Usage : glouto [--graine=N] [--enregistrer=FICHIER] [-n N | FICHIER]\n"
@@ -208,19 +208,6 @@ std::string IncompatibilitesDUnePartie(const Options& o)
                " \xBB";
     }
     return {};
-}
-
-// Un nombre décimal sans signe écrit en entier (ni blanc, ni signe, ni reste),
-// au plus `maximum` ; faux sinon.
-bool LireNombre(std::string_view texte, std::uint64_t maximum, std::uint64_t& nombre)
-{
-    if (texte.empty() || texte.size() > 20 ||
-        !std::all_of(texte.begin(), texte.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return false;
-    }
-    const char* fin = texte.data() + texte.size();
-    const auto [lu, erreur] = std::from_chars(texte.data(), fin, nombre);
-    return erreur == std::errc{} && lu == fin && nombre <= maximum;
 }
 
 // Deux demandes de la ligne de commande qui ne vont pas ensemble ; vide si

@@ -1,11 +1,10 @@
 #include "jeu/enregistrement.h"
 
 #include "scores/format.h"
+#include "systeme/nombres.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <system_error>
 
 namespace {
 
@@ -95,18 +94,6 @@ bool Decoder(std::string_view texte, char premier, std::string& octets)
         }
     }
     return true;
-}
-
-// Un nombre décimal écrit en entier (chiffres seuls), au plus `maximum`.
-bool LireNombre(std::string_view texte, std::uint64_t maximum, std::uint64_t& nombre)
-{
-    if (texte.empty() || texte.size() > 20 ||
-        !std::all_of(texte.begin(), texte.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return false;
-    }
-    const char* fin = texte.data() + texte.size();
-    const auto [lu, erreur] = std::from_chars(texte.data(), fin, nombre);
-    return erreur == std::errc{} && lu == fin && nombre <= maximum;
 }
 
 // Les lignes du fichier, une à une, comptées à partir de 1. Une fin de ligne

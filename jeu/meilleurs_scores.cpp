@@ -2,6 +2,7 @@
 
 #include "scores/affichage.h"
 #include "scores/emplacement.h"
+#include "systeme/lecture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,19 +50,13 @@ bool LireNiveauLivre(const std::string& chemin, bool installe, Grille& grille)
                      S_ISREG(etatFichier.st_mode) &&
                      (!installe || (ARootSeul(etatDossier) && ARootSeul(etatFichier)));
     ::close(dfd);
+    // Un niveau qui ne se lit pas jusqu'au bout n'est pas le niveau installé.
     std::string contenu;
-    if (sur) {
-        char tampon[4096];
-        ssize_t n = 0;
-        while (contenu.size() < TAILLE_NIVEAU_MAX &&
-               ((n = ::read(fd, tampon, sizeof tampon)) > 0 || (n < 0 && errno == EINTR))) {
-            contenu.append(tampon, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-        }
-    }
+    const bool lu = sur && LireTout(fd, TAILLE_NIVEAU_MAX, contenu) == 0;
     if (fd >= 0) {
         ::close(fd);
     }
-    if (!sur) {
+    if (!lu) {
         return false;
     }
     Carte carte;

@@ -1,9 +1,11 @@
 #include "jeu/parties.h"
 
 #include "jeu/partie.h"
+#include "scores/affichage.h"
 #include "scores/emplacement.h"
 #include "systeme/ecriture.h"
 #include "systeme/erreurs.h"
+#include "systeme/lecture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,24 +69,12 @@ bool LireDansLeDossier(int dfd, const std::string& nom, std::size_t borne, std::
         raison = "pas un fichier ordinaire";
         return false;
     }
-    contenu.clear();
-    char tampon[4096];
-    while (contenu.size() < borne) {
-        const ssize_t n = ::read(fd, tampon, std::min(sizeof tampon, borne - contenu.size()));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            raison = TexteErreur(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        contenu.append(tampon, static_cast<std::size_t>(n));
-    }
+    const int erreur = LireTout(fd, borne, contenu);
     ::close(fd);
+    if (erreur != 0) {
+        raison = TexteErreur(erreur);
+        return false;
+    }
     return true;
 }
 
@@ -162,20 +152,6 @@ std::string Probleme(const std::string& dossier, const std::string& nom, int err
     texte += " : ";
     texte += TexteErreur(erreur);
     return texte;
-}
-
-const char* Issue1252(Issue issue)
-{
-    switch (issue) {
-    case Issue::VICTOIRE:
-        return "victoire";
-    case Issue::DEFAITE:
-        return "d\xE9"
-               "faite";
-    case Issue::ABANDON:
-        break;
-    }
-    return "abandon";
 }
 
 } // namespace
@@ -328,7 +304,7 @@ std::string TexteDesParties(const std::string& dossier, std::vector<FichierDePar
         char ligne[128];
         std::snprintf(ligne, sizeof ligne, "%s  %5d %-6s  %-8s  ",
                       DateLocale(f.score.dateMs, "%d/%m/%Y %H:%M").c_str(), f.score.points,
-                      f.score.points < 2 ? "point" : "points", Issue1252(f.score.issue));
+                      f.score.points < 2 ? "point" : "points", NomDeLIssue(f.score.issue));
         std::string niveau = f.score.niveau;
         niveau.resize(std::max<std::size_t>(niveau.size(), 18), ' ');
         texte += ligne;

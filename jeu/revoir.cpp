@@ -4,6 +4,7 @@
 #include "jeu/partie.h"
 #include "systeme/ecriture.h"
 #include "systeme/erreurs.h"
+#include "systeme/lecture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -171,24 +172,12 @@ bool LireFichierDePartie(const std::string& chemin, std::string& contenu, std::s
         raison = TexteErreur(errno);
         return false;
     }
-    char tampon[65536];
-    contenu.clear();
-    while (contenu.size() <= TAILLE_PARTIE_MAX) {
-        const ssize_t n = ::read(fd, tampon, sizeof tampon);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            raison = TexteErreur(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        contenu.append(tampon, static_cast<std::size_t>(n));
-    }
+    const int erreur = LireTout(fd, TAILLE_PARTIE_MAX + 1, contenu);
     ::close(fd);
+    if (erreur != 0) {
+        raison = TexteErreur(erreur);
+        return false;
+    }
     return true;
 }
 

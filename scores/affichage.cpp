@@ -46,20 +46,6 @@ std::string Date(std::int64_t millisecondes)
     return texte;
 }
 
-const char* NomDeLIssue(Issue issue)
-{
-    switch (issue) {
-    case Issue::VICTOIRE:
-        return "victoire";
-    case Issue::DEFAITE:
-        return "d\xE9"
-               "faite";
-    case Issue::ABANDON:
-        break;
-    }
-    return "abandon";
-}
-
 // Le singulier sous 2, comme on le dit en français (« 1 coup », « 0 point »).
 const char* Accorde(std::int64_t n, const char* singulier, const char* pluriel)
 {
@@ -99,6 +85,20 @@ std::string DebutDeCampagne(std::size_t rang, const Score& score, bool marquee)
 }
 
 } // namespace
+
+const char* NomDeLIssue(Issue issue)
+{
+    switch (issue) {
+    case Issue::VICTOIRE:
+        return "victoire";
+    case Issue::DEFAITE:
+        return "d\xE9"
+               "faite";
+    case Issue::ABANDON:
+        break;
+    }
+    return "abandon";
+}
 
 std::string LigneDeTable(std::size_t rang, const Score& score, bool marquee)
 {

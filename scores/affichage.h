@@ -14,6 +14,10 @@
 
 inline constexpr std::size_t COLONNES_MAX = 80;
 
+// Le nom d'une issue dans les tables et les listes (Windows-1252) :
+// « victoire », « défaite », « abandon ».
+const char* NomDeLIssue(Issue issue);
+
 // L'en-tête « Meilleurs scores », puis une ligne par partie de `table`, dans
 // son ordre ; la ligne de `nouvelle`, si elle y est, marquée d'un « > ».
 std::string TexteTable(const std::vector<Score>& table, const Score* nouvelle);

@@ -1,7 +1,8 @@
 #include "scores/format.h"
 
+#include "systeme/nombres.h"
+
 #include <array>
-#include <charconv>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -113,23 +114,16 @@ bool Decoder(std::string_view champ, std::size_t borne, std::string& texte)
     return true;
 }
 
-// Un nombre décimal sans signe entre 0 et `max`, sans zéro devant.
-template <typename Entier> bool LireNombre(std::string_view champ, Entier max, Entier& valeur)
+// Un nombre décimal sans signe entre 0 et `max`, sans zéro devant : la forme
+// exacte qu'écrit LigneDeScore.
+template <typename Entier> bool LireNombreExact(std::string_view champ, Entier max, Entier& valeur)
 {
-    if (champ.empty() || champ.size() > 19 || (champ.size() > 1 && champ[0] == '0')) {
+    std::uint64_t lu = 0;
+    if ((champ.size() > 1 && champ[0] == '0') ||
+        !LireNombre(champ, static_cast<std::uint64_t>(max), lu)) {
         return false;
     }
-    for (const char c : champ) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    Entier lu = 0;
-    const auto [fin, erreur] = std::from_chars(champ.data(), champ.data() + champ.size(), lu);
-    if (erreur != std::errc() || fin != champ.data() + champ.size() || lu > max) {
-        return false;
-    }
-    valeur = lu;
+    valeur = static_cast<Entier>(lu);
     return true;
 }
 
@@ -250,7 +244,7 @@ bool LireLigneDeScore(std::string_view ligne, Score& score)
     std::array<std::string_view, NB_CHAMPS> champs;
     for (std::size_t i = 0, j = 0; i < n; ++i) {
         if (lu.campagne && i == 2) {
-            if (!LireNombre(tous[i], NIVEAUX_CAMPAGNE_MAX, lu.niveaux)) {
+            if (!LireNombreExact(tous[i], NIVEAUX_CAMPAGNE_MAX, lu.niveaux)) {
                 return false;
             }
             continue;
@@ -269,10 +263,10 @@ bool LireLigneDeScore(std::string_view ligne, Score& score)
     const std::int32_t pointsMax =
         lu.campagne ? std::numeric_limits<std::int32_t>::max() : POINTS_MAX;
     const bool valide =
-        LireHexa(champs[1], 16, lu.empreinte) && LireNombre(champs[2], pointsMax, lu.points) &&
-        LireNombre(champs[3], COUPS_MAX, lu.coups) &&
-        LireNombre(champs[5], g1 ? DATE_MAX_G1 : DATE_MAX_MS, lu.dateMs) &&
-        LireNombre(champs[6], std::numeric_limits<std::int32_t>::max(), lu.numero) &&
+        LireHexa(champs[1], 16, lu.empreinte) && LireNombreExact(champs[2], pointsMax, lu.points) &&
+        LireNombreExact(champs[3], COUPS_MAX, lu.coups) &&
+        LireNombreExact(champs[5], g1 ? DATE_MAX_G1 : DATE_MAX_MS, lu.dateMs) &&
+        LireNombreExact(champs[6], std::numeric_limits<std::int32_t>::max(), lu.numero) &&
         Decoder(champs[7], JOUEUR_MAX, lu.joueur) && Decoder(champs[8], NIVEAU_MAX, lu.niveau);
     if (!valide || lu.points <= 0 || (lu.campagne && lu.points > PointsCampagneMax(lu.niveaux))) {
         return false;

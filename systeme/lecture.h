@@ -1,0 +1,13 @@
+// Lire un descripteur jusqu'au bout, borné : le seul endroit du jeu qui
+// boucle sur read(2) pour un fichier entier (niveaux installés, parties
+// enregistrées).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Lit dans `contenu` ce que donne le descripteur jusqu'à sa fin, au plus
+// `borne` octets (un appelant qui veut savoir qu'un fichier est trop grand
+// demande un octet de plus que sa taille admise). Reprend après un signal.
+// Rend 0, ou l'errno de la lecture qui a échoué. Ne ferme pas le descripteur.
+int LireTout(int fd, std::size_t borne, std::string& contenu);
