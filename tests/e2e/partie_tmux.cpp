@@ -22,6 +22,22 @@ std::string NiveauCouloir()
     return niveau;
 }
 
+std::string NiveauVictoire()
+{
+    std::string niveau;
+    for (int y = 0; y < 21; ++y) {
+        std::string rangee(78, '#');
+        if (y == 10) {
+            rangee.replace(1, 3, "P..");
+        }
+        if (y == 3) {
+            rangee[40] = 'F';
+        }
+        niveau += rangee + "\n";
+    }
+    return niveau;
+}
+
 std::string Ligne(const std::string& ecran, std::size_t numero)
 {
     std::size_t debut = 0;

@@ -30,6 +30,9 @@ inline const std::string SYMBOLE_GLOUTO = "\u263B";
 inline constexpr int RANGEE_COULOIR = 10;
 inline constexpr std::size_t COLONNE_DEPART = 40;
 std::string NiveauCouloir();
+// La victoire en deux pas vers l'est : Glouto en (1, 10), les deux dernières
+// pastilles à sa droite ; les fantômes emmurés autour de leur générateur.
+std::string NiveauVictoire();
 
 // La rangée `numero` (0 en haut) d'un écran.
 std::string Ligne(const std::string& ecran, std::size_t numero);

@@ -651,20 +651,7 @@ TEST_F(EnregistrementTmux, PartieGardeeRevueJusquASonScore)
 // de fin, la ligne de la revue sous le verdict, jusqu'à une touche.
 TEST_F(EnregistrementTmux, PartieGagneeRevueSurSonEcranDeFin)
 {
-    // Glouto en (1, 10), les deux dernières pastilles à sa droite ; les
-    // fantômes emmurés autour de leur générateur.
-    std::string niveau;
-    for (int y = 0; y < 21; ++y) {
-        std::string rangee(78, '#');
-        if (y == 10) {
-            rangee.replace(1, 3, "P..");
-        }
-        if (y == 3) {
-            rangee[40] = 'F';
-        }
-        niveau += rangee + "\n";
-    }
-    EcrireFichier(racine_ / "v.map", niveau);
+    EcrireFichier(racine_ / "v.map", NiveauVictoire());
     Tmux& t = Ouvrir();
     t.Ligne(GLOUTO + " v.map");
     ASSERT_TRUE(t.AttendreTexte(INVITE_ECRAN)) << t.DernierEcran();

@@ -28,24 +28,6 @@ const std::string UNE_TOUCHE = "Une touche pour quitter";
 const std::string MENU = "[E] - Est; [N] - Nord; [O] - Ouest; [S] - Sud; [Q] - Quitter; "
                          "Votre choix:";
 
-// La victoire en deux pas vers l'est : Glouto en (1, 10), les deux dernières
-// pastilles à sa droite ; les fantômes emmurés autour de leur générateur.
-std::string NiveauVictoire()
-{
-    std::string niveau;
-    for (int y = 0; y < 21; ++y) {
-        std::string rangee(78, '#');
-        if (y == 10) {
-            rangee.replace(1, 3, "P..");
-        }
-        if (y == 3) {
-            rangee[40] = 'F';
-        }
-        niveau += rangee + "\n";
-    }
-    return niveau;
-}
-
 // La défaite : un couloir de pastilles sur la rangée 10, Glouto à l'ouest
 // (1, 10), le générateur des fantômes à l'est (76, 10), qui n'ouvre que sur
 // le couloir. Glouto va vers l'est, un pas et dix points par touche, et
