@@ -156,7 +156,9 @@ TEST_F(CampagneTerminal, UneToucheEntreDeuxNiveauxPuisLaTable)
     for (const fs::directory_entry& f :
          fs::directory_iterator(racine_ / "etat" / "glouto" / "parties")) {
         ++niveaux;
-        reportes += LireFichier(f.path()).find("\npoints-reportes 40\n") != std::string::npos;
+        if (LireFichier(f.path()).find("\npoints-reportes 40\n") != std::string::npos) {
+            ++reportes;
+        }
         const std::string revoir = GLOUTO + " --revoir='" + f.path().string() +
                                    "' >/dev/null 2>>'" + (racine_ / "revues").string() + "'";
         EXPECT_EQ(std::system(revoir.c_str()), 0) << f.path();
