@@ -37,7 +37,7 @@ nettoyer() {
 trap nettoyer EXIT
 
 # Aucune erreur ni aucun avertissement de lintian ; ses informations (I:)
-# sont montrées, et expliquées dans le README.
+# sont montrées, et expliquées dans docs/paquet.md.
 if ! lintian --fail-on error,warning --display-info "$paquet" >"$parties/lintian" 2>&1; then
     cat "$parties/lintian" >&2
     exit 1

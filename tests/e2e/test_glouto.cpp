@@ -371,8 +371,8 @@ TEST_F(Glouto, FormesDuFichier)
 
 // ---------------------------------------------------------------------------
 // Entrées hostiles : rien de ce qu'on donne au programme, si cassé soit-il, ne
-// doit le faire planter, attendre sans fin ou s'égarer. Le tableau du README
-// (« Entrées hostiles ») renvoie à ces tests.
+// doit le faire planter, attendre sans fin ou s'égarer. Le tableau de
+// docs/entrees-hostiles.md renvoie à ces tests.
 
 // Une erreur à nous : dans le jeu de caractères de la locale (C.UTF-8 ici).
 const std::string ERREUR_ECRITURE = EnUtf8("Impossible d'\xE9"
