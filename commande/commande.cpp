@@ -26,7 +26,7 @@ constexpr const char* AIDE =
     "\n"
     "  FICHIER              joue ce fichier de niveau\n"
     "  -n, --niveau=N       joue le niveau N des niveaux livr\xE9s avec le jeu\n"
-    "  -l, --niveaux        liste les niveaux livr\xE9s : num\xE9ro, nom, pastilles\n"
+    "  -l, --niveaux        les niveaux livr\xE9s : num\xE9ro, nom, fichier, pastilles\n"
     "      --verifier FICHIER...\n"
     "                       v\xE9rifie des fichiers de niveau, sans jouer\n"
     "  -c, --campagne       joue les niveaux livr\xE9s \xE0 la suite (depuis -n N)\n"
