@@ -147,14 +147,14 @@ comparer "niveau-du-joueur" "$racine/bench/Niveau-mesure.map"
 # -n 2 (le premier s'il n'y en a qu'un) se joue jusqu'au verdict, sans erreur.
 vide="$parties/niveaux-installes"
 mkdir -p "$vide"
-attendus=$(find "$racine/niveaux" -maxdepth 1 -name 'Niveau*-ANSI.map' | wc -l)
+nombre_de_niveaux=$(find "$racine/niveaux" -maxdepth 1 -name 'Niveau*-ANSI.map' | wc -l)
 (cd "$vide" && /usr/games/glouto -l >"$parties/liste" 2>"$parties/liste.erreur")
-[ "$(wc -l <"$parties/liste")" -eq "$attendus" ] && [ ! -s "$parties/liste.erreur" ] ||
+[ "$(wc -l <"$parties/liste")" -eq "$nombre_de_niveaux" ] && [ ! -s "$parties/liste.erreur" ] ||
     { echo "glouto -l :" >&2; cat "$parties/liste" "$parties/liste.erreur" >&2; exit 1; }
 grep -q "^1  Les .*lots  *  /usr/share/games/glouto/Niveau1-ANSI.map  [0-9]* pastilles$" "$parties/liste"
-echo "glouto -l : $attendus niveaux"
+echo "glouto -l : $nombre_de_niveaux niveaux"
 numero=2
-[ "$attendus" -ge 2 ] || numero=1
+[ "$nombre_de_niveaux" -ge 2 ] || numero=1
 statut=0
 (cd "$vide" && printf 'e\nn\no\ns\nq\n' | /usr/games/glouto -n "$numero" >"$parties/niveau" 2>"$parties/niveau.erreur") ||
     statut=$?
