@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string_view>
+#include <sys/stat.h>
 
 #ifndef GLOUTO_VERSION
 #error "GLOUTO_VERSION doit donner la version du jeu"
@@ -88,6 +89,15 @@ Lancement NiveauLisible(const std::string& chemin)
         return Fin(STATUT_ECHEC);
     }
     return Lancement{.jouer = true, .niveau = chemin};
+}
+
+// Vrai quand les deux chemins mènent au même fichier existant.
+bool MemeFichier(const std::string& a, const std::string& b)
+{
+    struct stat ea {};
+    struct stat eb {};
+    return ::stat(a.c_str(), &ea) == 0 && ::stat(b.c_str(), &eb) == 0 && ea.st_dev == eb.st_dev &&
+           ea.st_ino == eb.st_ino;
 }
 
 // -n N : le fichier du niveau livré N.
@@ -217,5 +227,12 @@ Lancement PreparerLancement(int argc, char* argv[])
     lancement.vitesse = options.vitesse.value_or(VITESSE_DEMO);
     lancement.campagne = options.campagne;
     lancement.enregistrer = options.enregistrer.value_or("");
+    // La partie enregistrée n'écrase pas le niveau qu'elle joue.
+    if (!lancement.enregistrer.empty() && MemeFichier(lancement.enregistrer, lancement.niveau)) {
+        Erreur("\xAB " + lancement.enregistrer +
+               " \xBB est le niveau jou\xE9 : la partie ne "
+               "s'enregistre pas par-dessus");
+        return Fin(STATUT_ECHEC);
+    }
     return lancement;
 }

@@ -235,7 +235,8 @@ bool BandeauSeul()
 // chaque côté), au plus la moitié de la ligne.
 std::size_t LargeurBandeau()
 {
-    return std::min(etat.bandeau.size() + 2, static_cast<std::size_t>(COLS) / 2);
+    const std::size_t place = std::max(static_cast<std::size_t>(COLS) / 2, std::size_t{2});
+    return BandeauCoupe(etat.bandeau, place - 2).size() + 2;
 }
 
 // Pose le bandeau en vidéo inverse : sur toute la dernière ligne, ou au bout
@@ -243,9 +244,11 @@ std::size_t LargeurBandeau()
 void PoserBandeau(int ligne)
 {
     const auto largeur = static_cast<std::size_t>(COLS);
-    std::string texte = " " + etat.bandeau + " ";
     const bool seul = BandeauSeul();
-    texte.resize(seul ? largeur : LargeurBandeau(), ' ');
+    const std::size_t place = seul ? largeur : LargeurBandeau();
+    std::string texte(1, ' ');
+    texte += BandeauCoupe(etat.bandeau, std::max(place, std::size_t{2}) - 2);
+    texte.resize(place, ' ');
     wattr_on(stdscr, A_REVERSE, nullptr);
     wmove(stdscr, seul ? LINES - 1 : ligne, static_cast<int>(largeur - texte.size()));
     PoserOctets(texte);

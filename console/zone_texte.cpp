@@ -366,3 +366,19 @@ std::vector<std::string> MessageTaille(std::size_t largeur, std::size_t hauteur)
                         "23")
                 .substr(0, largeur)};
 }
+
+std::string_view BandeauCoupe(std::string_view bandeau, std::size_t largeur)
+{
+    if (bandeau.size() <= largeur) {
+        return bandeau;
+    }
+    // Le dernier séparateur, ou blanc, qui commence au plus à `largeur`.
+    std::size_t coupe = bandeau.rfind(" | ", largeur);
+    if (coupe == std::string_view::npos || coupe == 0) {
+        coupe = bandeau.rfind(' ', largeur);
+    }
+    if (coupe == std::string_view::npos || coupe == 0) {
+        coupe = largeur;
+    }
+    return bandeau.substr(0, coupe);
+}

@@ -167,3 +167,8 @@ Coupe CoupeDuTexte(std::string_view texte, std::size_t largeur, std::size_t haut
 // touche pour partir, ou, s'il n'y a pas la place, la taille seule (78×23),
 // coupée seulement quand même elle ne tient pas.
 std::vector<std::string> MessageTaille(std::size_t largeur, std::size_t hauteur);
+
+// Le bandeau (« Revue x1 | Espace : pause | … ») réduit à `largeur` octets :
+// entier s'il tient, sinon coupé avant le dernier « | » qui le permet, à
+// défaut au dernier blanc, jamais au milieu d'un mot s'il y a mieux.
+std::string_view BandeauCoupe(std::string_view bandeau, std::size_t largeur);

@@ -164,8 +164,8 @@ std::string DossierDesParties()
 
 std::string EcrirePartie(const std::string& chemin, const PartieEnregistree& partie)
 {
-    const int fd =
-        ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = OuvrirSansAttendre(chemin.c_str(),
+                                      O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         return chemin + " : " + TexteErreur(errno);
     }

@@ -71,16 +71,29 @@ public:
         }
         // Ce qui reste à attendre, en millisecondes de la partie.
         double restant = std::min(touche.delaiMs, ATTENTE_MAX_MS);
+        // Chaque coup se montre, même tapé d'avance (sans délai) : c'est
+        // l'attente d'une touche qui donne à l'écran le tour joué.
+        bool montre = false;
         while (!unCoup_) {
             if (pause_) {
+                montre = true;
                 if (!Commande(AttendreTouche(-1))) {
                     return false;
                 }
                 continue;
             }
             if (restant <= 0) {
-                break;
+                if (montre) {
+                    break;
+                }
+                montre = true;
+                const int lue = AttendreTouche(0);
+                if (lue != AUCUNE_TOUCHE && !Commande(lue)) {
+                    return false;
+                }
+                continue;
             }
+            montre = true;
             const double vitesse = std::ldexp(1.0, exposant_);
             const int attente = std::max(1, static_cast<int>(std::ceil(restant / vitesse)));
             const auto debut = Horloge::now();
@@ -167,7 +180,7 @@ private:
 // la raison donnée, s'il ne se lit pas.
 bool LireFichierDePartie(const std::string& chemin, std::string& contenu, std::string& raison)
 {
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = OuvrirSansAttendre(chemin.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         raison = TexteErreur(errno);
         return false;
@@ -270,7 +283,16 @@ bool Asciicast(const PartieEnregistree& partie, Revue& revue, std::string& docum
     const bool utf8 = LocaleUtf8();
     std::mbstate_t etat{};
     const auto evenement = [&document, &temps, &reste, utf8, &etat] {
-        const std::string octets = OctetsEcranVirtuel();
+        std::string octets = OctetsEcranVirtuel();
+        // Pas d'écran alternatif : un lecteur qui écrit dans le terminal
+        // (asciinema cat) y laisserait son spectateur, le dernier écran de la
+        // partie reste sur l'écran principal.
+        for (const std::string_view alternatif : {"\x1B[?1049h", "\x1B[?1049l"}) {
+            for (std::size_t i = octets.find(alternatif); i != std::string::npos;
+                 i = octets.find(alternatif, i)) {
+                octets.erase(i, alternatif.size());
+            }
+        }
         if (!octets.empty()) {
             document += '[';
             document += Secondes(temps);

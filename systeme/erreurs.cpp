@@ -16,7 +16,10 @@ std::string TexteErreur(int erreur)
     case ENOTDIR:
         return "un des dossiers du chemin n'en est pas un";
     case ELOOP:
-        return "trop de liens symboliques";
+        // Le jeu ouvre ses fichiers sans suivre de lien (O_NOFOLLOW).
+        return "un lien symbolique, refus\xE9, ou trop de liens";
+    case ENXIO:
+        return "personne ne lit au bout du tube";
     case ENOSPC:
         return "disque plein";
     case EDQUOT:

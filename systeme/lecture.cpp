@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 int LireTout(int fd, std::size_t borne, std::string& contenu)
@@ -22,4 +23,19 @@ int LireTout(int fd, std::size_t borne, std::string& contenu)
         contenu.append(tampon, static_cast<std::size_t>(n));
     }
     return 0;
+}
+
+int OuvrirSansAttendre(const char* chemin, int drapeaux, unsigned mode)
+{
+    const int fd = ::open(chemin, drapeaux | O_NONBLOCK, static_cast<mode_t>(mode));
+    if (fd >= 0) {
+        const int etat = ::fcntl(fd, F_GETFL);
+        if (etat == -1 || ::fcntl(fd, F_SETFL, etat & ~O_NONBLOCK) == -1) {
+            const int erreur = errno;
+            ::close(fd);
+            errno = erreur;
+            return -1;
+        }
+    }
+    return fd;
 }

@@ -659,4 +659,25 @@ TEST(ZoneTexte, MessageTaille)
     }
 }
 
+// Le bandeau trop long pour sa place (à droite du score à 78 × 23) perd ses
+// dernières commandes entières, jamais un bout de mot.
+TEST(ZoneTexte, BandeauCoupe)
+{
+    const std::string bandeau = "Revue x1 | Espace : pause | + - : vitesse | Q : fin";
+    const std::pair<std::size_t, std::string> cas[] = {
+        {51, bandeau},
+        {80, bandeau},
+        {50, "Revue x1 | Espace : pause | + - : vitesse"},
+        {37, "Revue x1 | Espace : pause"},
+        {25, "Revue x1 | Espace : pause"},
+        {24, "Revue x1"},
+        {10, "Revue x1"},
+        {7, "Revue"},
+        {4, "Revu"},
+    };
+    for (const auto& [largeur, attendu] : cas) {
+        EXPECT_EQ(BandeauCoupe(bandeau, largeur), attendu) << largeur;
+    }
+}
+
 } // namespace

@@ -321,6 +321,59 @@ TEST_F(Enregistrement, EnregistrementImpossible)
     EXPECT_EQ(longue.erreur, EnUtf8("Partie non enregistr\xE9"
                                     "e : plus de 100000 touches\n"));
     EXPECT_FALSE(fs::exists(fichier_));
+
+    // Un tube nommé sans lecteur ne fait pas attendre la fin de la partie.
+    const fs::path tube = racine_ / "tube";
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+    const Resultat versTube = LancerIci("eeq", {"--graine=1", "--enregistrer=" + tube.string()});
+    EXPECT_EQ(versTube.statut, 0);
+    EXPECT_TRUE(MemesOctets(simple.sortie, versTube.sortie));
+    EXPECT_EQ(versTube.erreur, EnUtf8("Partie non enregistr\xE9"
+                                      "e : " +
+                                      tube.string() + " : personne ne lit au bout du tube\n"));
+
+    // Le fichier demandé est le niveau joué : refusé avant la partie, le
+    // niveau intact.
+    const std::string niveau = LireFichier(jeu_ / "Niveau1-ANSI.map");
+    const Resultat surLeNiveau = LancerIci("eeq", {"--enregistrer=Niveau1-ANSI.map"});
+    EXPECT_EQ(surLeNiveau.statut, 1);
+    EXPECT_EQ(surLeNiveau.sortie, "");
+    EXPECT_EQ(surLeNiveau.erreur,
+              EnUtf8("glouto : \xAB Niveau1-ANSI.map \xBB est le niveau jou\xE9 "
+                     ": la partie ne s'enregistre pas par-dessus\n"));
+    EXPECT_EQ(LireFichier(jeu_ / "Niveau1-ANSI.map"), niveau);
+}
+
+// Un tube nommé sans écrivain ne fait jamais attendre : revu, il se lit vide ;
+// comme niveau, joué ou vérifié, il est refusé. Un tube vivant se revoit.
+TEST_F(Enregistrement, TubesNommesSansEcrivain)
+{
+    EcrireCarte(PlateauDeBase());
+    const fs::path tube = racine_ / "tube";
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+    const Resultat revu = Revoir(tube);
+    EXPECT_EQ(revu.statut, 1);
+    EXPECT_EQ(revu.signal, 0);
+    EXPECT_EQ(revu.sortie, "");
+    EXPECT_NE(revu.erreur.find("illisible"), std::string::npos) << revu.erreur;
+
+    const std::string refus = EnUtf8("c'est un tube, pas un fichier");
+    const Resultat joue = LancerIci("q", {tube.string()});
+    EXPECT_EQ(joue.statut, 1);
+    EXPECT_EQ(joue.erreur, EnUtf8("glouto : impossible de lire \xAB ") + tube.string() +
+                               EnUtf8(" \xBB : ") + refus + "\n");
+    const Resultat verifie = LancerIci("", {"--verifier", tube.string()});
+    EXPECT_EQ(verifie.statut, 1);
+    EXPECT_NE(verifie.sortie.find(refus), std::string::npos) << verifie.sortie;
+
+    // Une substitution de processus : un tube dont l'écrivain écrit.
+    ASSERT_EQ(LancerIci("ees", {"--graine=3", "--enregistrer=" + fichier_.string()}).statut, 0);
+    const std::string commande = "cat '" + fichier_.string() + "' | '" + programme_.string() +
+                                 "' --revoir=/dev/stdin >/dev/null 2>'" +
+                                 (racine_ / "verdict").string() + "'";
+    EXPECT_EQ(std::system(commande.c_str()), 0);
+    EXPECT_EQ(LireFichier(racine_ / "verdict"),
+              CONFORME + EnUtf8("20 points, 3 coups, abandon.\n"));
 }
 
 // Une partie au clavier est gardée dans le dossier des parties (0700, le
@@ -597,6 +650,8 @@ TEST_F(EnregistrementTmux, AsciicastLuParAsciinema)
         avant = std::stod(temps[1]);
     }
     EXPECT_DOUBLE_EQ(avant, 12 * 0.25 + 1);
+    // Sans écran alternatif : le lecteur ne laisse pas son terminal dessus.
+    EXPECT_EQ(LireFichier(racine_ / "p.cast").find("[?1049"), std::string::npos);
 
     // Le lecteur de la distribution, dans un terminal de la même taille : il
     // accepte le document, et l'écran finit sur le plateau, le menu et le
@@ -683,6 +738,46 @@ TEST_F(EnregistrementTmux, PartieGagneeRevueSurSonEcranDeFin)
     EXPECT_NE(t.DernierEcran().find("F\u00E9licitations pour cette belle victoire!"),
               std::string::npos)
         << t.DernierEcran();
+    t.Taper("x");
+    ASSERT_TRUE(t.AttendreFinDuProgramme());
+    VerifierTerminalRendu(0);
+}
+
+// Des touches tapées d'avance (aucun délai entre elles) : revue dans un
+// terminal, chaque coup se montre, et l'écran de fin est celui de la partie
+// (son dernier score, son verdict), pas la suite des tours d'avant.
+TEST_F(EnregistrementTmux, TouchesTapeesDAvanceRevuesCoupParCoup)
+{
+    std::string cases;
+    for (int y = 0; y < 21; ++y) {
+        std::string rangee(78, '#');
+        if (y == 10) {
+            rangee.replace(1, 31, "P" + std::string(30, '.'));
+        }
+        if (y == 3) {
+            rangee[40] = 'F';
+        }
+        cases += rangee + "\n";
+    }
+    std::string partie = "glouto-partie 1\njoueur alice\nniveau v.map\n"
+                         "fin 2026-12-12T13:03:05.123Z\nprocessus 42\ngraine 7\npoints-reportes 0\n"
+                         "resultat 300 points 30 coups victoire\ncases\n" +
+                         cases + "touches 31\n";
+    for (int i = 0; i < 30; ++i) {
+        partie += "0 e\n";
+    }
+    partie += "0 FIN\n";
+    Tmux& t = Ouvrir();
+    Revoir(partie);
+    ASSERT_TRUE(t.AttendreTexte("Une touche pour quitter")) << t.DernierEcran();
+    const std::string ecran = t.DernierEcran();
+    EXPECT_NE(ecran.find("Vous avez 300 points"), std::string::npos) << ecran;
+    EXPECT_NE(ecran.find("F\u00E9licitations pour cette belle victoire!"), std::string::npos)
+        << ecran;
+    EXPECT_NE(ecran.find(EnUtf8("Revue conforme : 300 points, 30 coups, victoire.")),
+              std::string::npos)
+        << ecran;
+    EXPECT_EQ(ecran.find("Vous avez 290 points"), std::string::npos) << ecran;
     t.Taper("x");
     ASSERT_TRUE(t.AttendreFinDuProgramme());
     VerifierTerminalRendu(0);
