@@ -291,7 +291,7 @@ TEST_F(Scores, EmplacementInutilisableSansEffetSurLaPartie)
              EcrireFichier(racine_ / "ailleurs", "");
              fs::create_symlink(racine_ / "ailleurs", fichier_);
          },
-         "/glouto/scores : un lien symbolique, refus\xE9, ou trop de liens"},
+         "/glouto/scores : un lien symbolique, refus\xC3\xA9, ou trop de liens"},
         {"dossier sans droits",
          [this] {
              fs::create_directories(etat_);
