@@ -138,15 +138,7 @@ std::string ProblemeDeLecture(const std::string& chemin)
         return TexteErreur(errno);
     }
     struct stat etat {};
-    const bool lu = ::fstat(fd, &etat) == 0;
+    const bool dossier = ::fstat(fd, &etat) == 0 && S_ISDIR(etat.st_mode);
     ::close(fd);
-    if (lu && S_ISDIR(etat.st_mode)) {
-        return TexteErreur(EISDIR);
-    }
-    // Un tube nommé sans écrivain ferait attendre le chargement pour
-    // toujours : un niveau se lit d'un fichier.
-    if (lu && (S_ISFIFO(etat.st_mode) || S_ISSOCK(etat.st_mode))) {
-        return "c'est un tube, pas un fichier";
-    }
-    return {};
+    return dossier ? TexteErreur(EISDIR) : std::string();
 }

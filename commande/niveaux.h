@@ -38,5 +38,5 @@ const NiveauLivre* TrouverNiveau(const std::vector<NiveauLivre>& niveaux, int nu
 // Conventions d'erreur : systeme/erreurs.h (un problème non vide).
 // Pourquoi le fichier ne peut pas être lu comme un niveau (en français,
 // TexteErreur) ; une chaîne vide s'il s'ouvre en lecture. Un tube nommé n'est pas
-// attendu : il s'ouvre sans bloquer, et il est refusé, comme un dossier.
+// attendu : il s'ouvre sans bloquer.
 std::string ProblemeDeLecture(const std::string& chemin);

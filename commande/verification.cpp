@@ -4,16 +4,21 @@
 #include "plateau/carte.h"
 #include "plateau/case.h"
 #include "plateau/position.h"
+#include "systeme/erreurs.h"
+#include "systeme/lecture.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
+#include <fcntl.h>
 #include <fstream>
 #include <istream>
 #include <limits>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -457,14 +462,17 @@ bool VerifierFichier(const std::string& chemin, std::ostream& rapport)
         rapport << chemin << " : illisible (" << probleme << ")\n";
         return false;
     }
-    std::ifstream fichier(chemin, std::ios::binary);
-    std::string octets(TAILLE_EXAMINEE + 1, '\0');
-    fichier.read(octets.data(), static_cast<std::streamsize>(octets.size()));
-    if (fichier.bad()) {
-        rapport << chemin << " : illisible (erreur de lecture)\n";
+    // Sans attendre l'écrivain d'un tube nommé : sans lui, il se lit vide.
+    const int fd = OuvrirSansAttendre(chemin.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    std::string octets;
+    const int erreur = fd < 0 ? errno : LireTout(fd, TAILLE_EXAMINEE + 1, octets);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (erreur != 0) {
+        rapport << chemin << " : illisible (" << TexteErreur(erreur) << ")\n";
         return false;
     }
-    octets.resize(static_cast<std::size_t>(fichier.gcount()));
     const bool tronque = octets.size() > TAILLE_EXAMINEE;
     if (tronque) {
         octets.resize(TAILLE_EXAMINEE);

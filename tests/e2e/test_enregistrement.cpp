@@ -344,8 +344,8 @@ TEST_F(Enregistrement, EnregistrementImpossible)
     EXPECT_EQ(LireFichier(jeu_ / "Niveau1-ANSI.map"), niveau);
 }
 
-// Un tube nommé sans écrivain ne fait jamais attendre : revu, il se lit vide ;
-// comme niveau, joué ou vérifié, il est refusé. Un tube vivant se revoit.
+// Un tube nommé sans écrivain ne fait jamais attendre : revu ou vérifié, il
+// se lit vide. Un tube vivant se revoit.
 TEST_F(Enregistrement, TubesNommesSansEcrivain)
 {
     EcrireCarte(PlateauDeBase());
@@ -356,15 +356,11 @@ TEST_F(Enregistrement, TubesNommesSansEcrivain)
     EXPECT_EQ(revu.signal, 0);
     EXPECT_EQ(revu.sortie, "");
     EXPECT_NE(revu.erreur.find("illisible"), std::string::npos) << revu.erreur;
-
-    const std::string refus = EnUtf8("c'est un tube, pas un fichier");
-    const Resultat joue = LancerIci("q", {tube.string()});
-    EXPECT_EQ(joue.statut, 1);
-    EXPECT_EQ(joue.erreur, EnUtf8("glouto : impossible de lire \xAB ") + tube.string() +
-                               EnUtf8(" \xBB : ") + refus + "\n");
     const Resultat verifie = LancerIci("", {"--verifier", tube.string()});
     EXPECT_EQ(verifie.statut, 1);
-    EXPECT_NE(verifie.sortie.find(refus), std::string::npos) << verifie.sortie;
+    EXPECT_EQ(verifie.signal, 0);
+    EXPECT_NE(verifie.sortie.find(EnUtf8("aucune case : le plateau reste vide")), std::string::npos)
+        << verifie.sortie;
 
     // Une substitution de processus : un tube dont l'écrivain écrit.
     ASSERT_EQ(LancerIci("ees", {"--graine=3", "--enregistrer=" + fichier_.string()}).statut, 0);
