@@ -67,12 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     std::streambuf* const origineErreur = std::cerr.rdbuf(erreur.rdbuf());
     std::cout.clear();
     sortie.Vider();
-    Carte carte;
-    carte.nom = partie.score.niveau;
-    carte.valide = true;
-    carte.grille = partie.cases;
-    PlacerGlouto(carte);
-    carte.glouto.points = partie.reportes;
+    Carte carte = CarteDeLaPartie(partie);
     EntreeRejouee rejouee(partie.touches);
     EntreeEnregistree enregistree(&rejouee);
     std::streambuf* const origineEntree = std::cin.rdbuf(&enregistree);
@@ -106,15 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     }
     EXIGER(carte.glouto.points == partie.reportes + 10 * mangees);
 
-    Revue revue;
-    revue.attendu = partie.score;
-    revue.obtenu = partie.score;
-    revue.obtenu.points = carte.glouto.points;
-    revue.obtenu.coups = coups;
-    revue.obtenu.issue = IssueDeLaPartie(carte.glouto);
-    revue.touches = partie.touches.size();
-    revue.donnees = rejouee.Donnees();
-    revue.auDela = rejouee.AuDela();
+    const Revue revue = RevueDe(partie, carte, coups, rejouee);
     if (Conforme(revue)) {
         EXIGER(revue.donnees == partie.touches.size());
         EXIGER(carte.glouto.points == partie.score.points && coups == partie.score.coups);

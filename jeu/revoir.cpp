@@ -376,7 +376,7 @@ std::string TexteDeLaRevue(const Revue& r)
            std::to_string(r.touches) + " touches du fichier.\n";
 }
 
-Revue Rejouer(const PartieEnregistree& partie, const EntreeRejouee::Avant& avant)
+Carte CarteDeLaPartie(const PartieEnregistree& partie)
 {
     Carte carte;
     carte.nom = partie.score.niveau;
@@ -384,6 +384,29 @@ Revue Rejouer(const PartieEnregistree& partie, const EntreeRejouee::Avant& avant
     carte.grille = partie.cases;
     PlacerGlouto(carte);
     carte.glouto.points = partie.reportes;
+    return carte;
+}
+
+Revue RevueDe(const PartieEnregistree& partie, const Carte& finale, std::int32_t coups,
+              const EntreeRejouee& entree)
+{
+    Revue revue;
+    revue.attendu = partie.score;
+    revue.obtenu = partie.score;
+    revue.obtenu.points = finale.glouto.points;
+    revue.obtenu.coups = coups;
+    revue.obtenu.issue = IssueDeLaPartie(finale.glouto);
+    revue.touches = partie.touches.size();
+    revue.donnees = entree.Donnees();
+    revue.auDela = entree.AuDela();
+    revue.arretee = entree.Arretee();
+    revue.finale = finale;
+    return revue;
+}
+
+Revue Rejouer(const PartieEnregistree& partie, const EntreeRejouee::Avant& avant)
+{
+    Carte carte = CarteDeLaPartie(partie);
     EntreeRejouee entree(partie.touches, avant);
     std::streambuf* const origine = std::cin.rdbuf(&entree);
     std::srand(partie.graine);
@@ -397,19 +420,7 @@ Revue Rejouer(const PartieEnregistree& partie, const EntreeRejouee::Avant& avant
     }
     std::cin.rdbuf(origine);
     std::cin.clear();
-
-    Revue revue;
-    revue.attendu = partie.score;
-    revue.obtenu = partie.score;
-    revue.obtenu.points = carte.glouto.points;
-    revue.obtenu.coups = coups;
-    revue.obtenu.issue = IssueDeLaPartie(carte.glouto);
-    revue.touches = partie.touches.size();
-    revue.donnees = entree.Donnees();
-    revue.auDela = entree.AuDela();
-    revue.arretee = entree.Arretee();
-    revue.finale = carte;
-    return revue;
+    return RevueDe(partie, carte, coups, entree);
 }
 
 std::string ChaineJson(std::string_view octets, std::string& reste)

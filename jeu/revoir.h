@@ -72,6 +72,15 @@ bool Conforme(const Revue& revue);
 // La ligne qui le dit (Windows-1252, avec sa fin de ligne).
 std::string TexteDeLaRevue(const Revue& revue);
 
+// La carte au début de la partie enregistrée : ses cases, Glouto sur son
+// départ avec les points reportés.
+Carte CarteDeLaPartie(const PartieEnregistree& partie);
+
+// Ce qu'a donné la partie rejouée (`finale`, `coups`) sous `entree`,
+// comparé au fichier.
+Revue RevueDe(const PartieEnregistree& partie, const Carte& finale, std::int32_t coups,
+              const EntreeRejouee& entree);
+
 // Rejoue la partie dans le processus, la sortie du jeu sur std::cout :
 // graine, cases, puis la boucle des tours, std::cin remplacé le temps de la
 // partie. Rend ce qu'elle a donné.
