@@ -9,7 +9,6 @@
 #include "jeu/parties.h"
 #include "plateau/carte.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
@@ -49,9 +48,7 @@ bool AllerAuSuivant(const Carte& gagnee, bool demo)
     if (demo) {
         return PauseDeDemo();
     }
-    AfficherInviteDeFin(INVITE_SUIVANT);
-    std::cin.clear();
-    std::cin.get();
+    FermerEcranDeFin(gagnee, INVITE_SUIVANT);
     return true;
 }
 
@@ -67,8 +64,10 @@ int JouerCampagne(FichierScores& partage, const Lancement& lancement, std::uint3
     // niveaux, lues avant de jouer ; partagée, s'ils sont tous installés.
     std::vector<std::uint64_t> empreintes;
     const bool lisibles = noter && EmpreintesDesNiveaux(niveaux, false, empreintes);
+    // Installé setgid, ils sont relus comme des niveaux installés ; sinon la
+    // première lecture le dit déjà.
     std::vector<std::uint64_t> installees;
-    const bool livree = lisibles && EmpreintesDesNiveaux(niveaux, setgid, installees);
+    const bool livree = lisibles && (!setgid || EmpreintesDesNiveaux(niveaux, true, installees));
 
     std::int32_t points = 0;
     std::int32_t coups = 0;
@@ -99,27 +98,20 @@ int JouerCampagne(FichierScores& partage, const Lancement& lancement, std::uint3
         const Grille cases = carte.grille;
         std::int32_t coupsDuNiveau = 0;
         TouchesGardees gardees;
-        if (lancement.demo) {
-            statut = JouerDemo(carte, lancement.vitesse, coupsDuNiveau);
-        } else if (noter) {
-            statut = JouerPartieGardee(carte, coupsDuNiveau, gardees);
-        } else {
-            statut = JouerPartie(carte, coupsDuNiveau);
-        }
+        statut = JouerPartieDe(carte, lancement, noter, coupsDuNiveau, gardees);
         if (noter) {
             // Chaque niveau joué au clavier est gardé dans le dossier des
             // parties, avec les points reçus des niveaux d'avant : il se
             // revoit seul, avec sa graine.
             ChoisirTextes(Textes::NOTRES);
-            const std::string livre = NiveauLivreIdentique(cases, NiveauxLivres(), setgid);
-            GarderPartie({.score = PartieFinie(livre.empty() ? carte.nom : livre,
-                                               EmpreinteGrille(cases), carte.glouto.points,
-                                               coupsDuNiveau, IssueDeLaPartie(carte.glouto)),
-                          .graine = graineDuNiveau,
-                          .reportes = points,
-                          .cases = cases,
-                          .touches = std::move(gardees.touches)},
-                         gardees.complete, "", true, partage);
+            GarderPartie(
+                {.score = PartieFinie(carte.nom, EmpreinteGrille(cases), carte.glouto.points,
+                                      coupsDuNiveau, IssueDeLaPartie(carte.glouto)),
+                 .graine = graineDuNiveau,
+                 .reportes = points,
+                 .cases = cases,
+                 .touches = std::move(gardees.touches)},
+                gardees.complete, "", true, partage);
             ChoisirTextes(Textes::DU_JEU);
         }
         points = carte.glouto.points;

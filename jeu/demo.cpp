@@ -21,8 +21,6 @@ public:
     // arrête la démo ; négatif, aucune (les lettres viennent aussitôt).
     ClavierDuPilote(const Carte& carte, int delaiMs) : carte_(carte), delaiMs_(delaiMs) {}
 
-    bool Arretee() const { return arretee_; }
-
 protected:
     int_type underflow() override
     {
@@ -48,7 +46,6 @@ protected:
         if (delaiMs_ >= 0 && AttendreTouche(delaiMs_) != AUCUNE_TOUCHE) {
             // Une touche, Ctrl-C ou la fin de l'entrée : la démo s'arrête
             // comme une entrée qui s'épuise.
-            arretee_ = true;
             fini_ = true;
             return traits_type::eof();
         }
@@ -69,23 +66,8 @@ private:
     Pilote pilote_;
     std::int32_t pointsVus_ = 0;
     std::int32_t sansPastille_ = 0;
-    bool arretee_ = false;
     bool fini_ = false;
     char lettre_ = 0;
-};
-
-// std::cin lit `tampon` le temps de sa vie, puis ce qu'il lisait avant.
-class EntreeRemplacee {
-public:
-    explicit EntreeRemplacee(std::streambuf& tampon) : avant_(std::cin.rdbuf(&tampon)) {}
-    ~EntreeRemplacee() { std::cin.rdbuf(avant_); }
-    EntreeRemplacee(const EntreeRemplacee&) = delete;
-    EntreeRemplacee& operator=(const EntreeRemplacee&) = delete;
-    EntreeRemplacee(EntreeRemplacee&&) = delete;
-    EntreeRemplacee& operator=(EntreeRemplacee&&) = delete;
-
-private:
-    std::streambuf* avant_;
 };
 
 // Sur l'écran plein terminal, le bandeau de la démo, et Ctrl-C pris comme
@@ -101,7 +83,7 @@ void PreparerEcranDeDemo()
 
 } // namespace
 
-int JouerDemo(Carte& carte, int vitesse, std::int32_t& coups, bool* arretee)
+int JouerDemo(Carte& carte, int vitesse, std::int32_t& coups)
 {
     const bool enEcran = ConsoleEnEcran();
     if (enEcran) {
@@ -115,9 +97,6 @@ int JouerDemo(Carte& carte, int vitesse, std::int32_t& coups, bool* arretee)
     }
     if (enEcran) {
         AfficherBandeau("");
-    }
-    if (arretee != nullptr) {
-        *arretee = clavier.Arretee();
     }
     return statut;
 }

@@ -27,9 +27,8 @@ inline constexpr const char* BANDEAU_DEMO = "D\xE9mo : une touche l'arr\xEAte";
 
 // Joue la partie de `carte` au pilote par la boucle des tours (JouerPartie),
 // au rythme de `vitesse` coups par seconde sur l'écran plein terminal, et rend
-// le statut ; `coups` compte les déplacements joués. `arretee`, s'il est
-// donné, dit si une touche a arrêté la démo.
-int JouerDemo(Carte& carte, int vitesse, std::int32_t& coups, bool* arretee = nullptr);
+// le statut ; `coups` compte les déplacements joués.
+int JouerDemo(Carte& carte, int vitesse, std::int32_t& coups);
 
 // Entre deux niveaux d'une démo de campagne, sur l'écran plein terminal : le
 // temps de lire le verdict. Faux si une touche a arrêté la démo.

@@ -242,8 +242,10 @@ std::string LireCases(Lignes& lignes, Grille& grille)
     std::int32_t glouto = 0;
     std::int32_t fantomes = 0;
     for (const Rangee& rangee : grille) {
-        glouto += static_cast<std::int32_t>(std::count(rangee.begin(), rangee.end(), 'P'));
-        fantomes += static_cast<std::int32_t>(std::count(rangee.begin(), rangee.end(), 'F'));
+        glouto +=
+            static_cast<std::int32_t>(std::count(rangee.begin(), rangee.end(), GENERATEUR_GLOUTO));
+        fantomes +=
+            static_cast<std::int32_t>(std::count(rangee.begin(), rangee.end(), GENERATEUR_FANTOME));
     }
     if (glouto != 1 || fantomes != 1) {
         return "les cases n'ont pas exactement un P et un F";
@@ -466,12 +468,8 @@ EntreeEnregistree::EntreeEnregistree(std::streambuf* source)
 {
 }
 
-void EntreeEnregistree::NoterFin()
+void EntreeEnregistree::Garder(int octet)
 {
-    if (finLue_) {
-        return;
-    }
-    finLue_ = true;
     const auto maintenant = std::chrono::steady_clock::now();
     const auto ecoule =
         std::chrono::duration_cast<std::chrono::milliseconds>(maintenant - precedente_).count();
@@ -479,9 +477,17 @@ void EntreeEnregistree::NoterFin()
     if (touches_.size() < TOUCHES_MAX) {
         touches_.push_back({.delaiMs = static_cast<std::uint32_t>(
                                 std::clamp<std::int64_t>(ecoule, 0, DELAI_MAX_MS)),
-                            .octet = FIN_DE_L_ENTREE});
+                            .octet = octet});
     } else {
         debordee_ = true;
+    }
+}
+
+void EntreeEnregistree::NoterFin()
+{
+    if (!finLue_) {
+        finLue_ = true;
+        Garder(FIN_DE_L_ENTREE);
     }
 }
 
@@ -494,25 +500,12 @@ EntreeEnregistree::int_type EntreeEnregistree::underflow()
         return traits_type::eof();
     }
     const int_type lu = source_->sbumpc();
-    const auto maintenant = std::chrono::steady_clock::now();
-    const auto ecoule =
-        std::chrono::duration_cast<std::chrono::milliseconds>(maintenant - precedente_).count();
-    precedente_ = maintenant;
-    ToucheLue touche;
-    touche.delaiMs = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ecoule, 0, DELAI_MAX_MS));
-    const bool fin = traits_type::eq_int_type(lu, traits_type::eof());
-    touche.octet =
-        fin ? FIN_DE_L_ENTREE : static_cast<unsigned char>(traits_type::to_char_type(lu));
-    if (touches_.size() < TOUCHES_MAX) {
-        touches_.push_back(touche);
-    } else {
-        debordee_ = true;
-    }
-    if (fin) {
-        finLue_ = true;
+    if (traits_type::eq_int_type(lu, traits_type::eof())) {
+        NoterFin();
         return traits_type::eof();
     }
     octet_ = traits_type::to_char_type(lu);
+    Garder(static_cast<unsigned char>(octet_));
     setg(&octet_, &octet_, &octet_ + 1);
     return lu;
 }

@@ -52,6 +52,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Au plus autant de touches dans une partie enregistrée : un joueur n'en tape
@@ -117,6 +118,8 @@ public:
 
     // Les touches lues jusqu'ici.
     const std::vector<ToucheLue>& Touches() const { return touches_; }
+    // Les touches lues, rendues sans copie ; il n'en reste plus ici.
+    std::vector<ToucheLue> PrendreTouches() { return std::move(touches_); }
     // Faux quand le jeu en a lu plus que TOUCHES_MAX : les suivantes ne sont
     // plus gardées, la partie ne peut pas être enregistrée.
     bool Complete() const { return !debordee_; }
@@ -129,6 +132,10 @@ protected:
     int_type underflow() override;
 
 private:
+    // Garde un octet lu (ou FIN_DE_L_ENTREE) avec le temps écoulé depuis le
+    // précédent ; au-delà de TOUCHES_MAX, la partie est débordée.
+    void Garder(int octet);
+
     std::streambuf* source_;
     std::vector<ToucheLue> touches_;
     std::chrono::steady_clock::time_point precedente_;

@@ -75,13 +75,7 @@ int main(int argc, char* argv[])
                 garder ? NiveauLivreIdentique(carte.grille, NiveauxLivres(), setgid) : "";
             std::int32_t coups = 0;
             TouchesGardees gardees;
-            if (lancement.demo) {
-                statut = JouerDemo(carte, lancement.vitesse, coups);
-            } else if (garder) {
-                statut = JouerPartieGardee(carte, coups, gardees);
-            } else {
-                statut = JouerPartie(carte, coups);
-            }
+            statut = JouerPartieDe(carte, lancement, garder, coups, gardees);
             ChoisirTextes(Textes::NOTRES);
             if (garder) {
                 const Score partie =

@@ -27,14 +27,6 @@ static_assert(CHOIX_ILLEGAL.size() ==
               CHOIX_ILLEGAL.starts_with(ILLEGAL_AVANT) && CHOIX_ILLEGAL.ends_with(ILLEGAL_FIN) &&
               CHOIX_ILLEGAL.substr(ILLEGAL_AVANT.size(), ILLEGAL_APRES.size()) == ILLEGAL_APRES);
 
-// L'invite de l'écran de fin.
-constexpr std::string_view UNE_TOUCHE = "Une touche pour quitter";
-
-bool EstChoixAccepte(char c)
-{
-    return c == 'E' || c == 'N' || c == 'O' || c == 'S' || c == 'Q';
-}
-
 bool PartieTerminee(const Glouto& glouto)
 {
     return glouto.gagne || !glouto.vivant;
@@ -84,6 +76,11 @@ void MontrerFin(const Carte& carte)
 
 } // namespace
 
+bool EstChoixAccepte(char c)
+{
+    return c == 'E' || c == 'N' || c == 'O' || c == 'S' || c == 'Q';
+}
+
 int JouerPartie(Carte& carte)
 {
     std::int32_t coups = 0;
@@ -121,12 +118,12 @@ bool SurEcranDeFin(const Carte& carte)
     return PartieTerminee(carte.glouto) && ConsoleEnEcran();
 }
 
-void FermerEcranDeFin(const Carte& carte)
+void FermerEcranDeFin(const Carte& carte, std::string_view invite)
 {
     if (!SurEcranDeFin(carte)) {
         return;
     }
-    AfficherInviteDeFin(UNE_TOUCHE);
+    AfficherInviteDeFin(invite);
     // Une touche, quelle qu'elle soit, et Ctrl-D aussi : celle que la partie
     // lisait avant son verdict, ailleurs qu'à l'écran.
     std::cin.clear();

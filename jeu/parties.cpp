@@ -1,5 +1,6 @@
 #include "jeu/parties.h"
 
+#include "jeu/demo.h"
 #include "jeu/partie.h"
 #include "scores/affichage.h"
 #include "scores/emplacement.h"
@@ -14,7 +15,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
-#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <tuple>
@@ -167,7 +167,10 @@ std::string EcrirePartie(const std::string& chemin, const PartieEnregistree& par
     const int fd = OuvrirSansAttendre(chemin.c_str(),
                                       O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return chemin + " : " + TexteErreur(errno);
+        // ENXIO, ici : un tube nommé que personne ne lit.
+        return chemin + " : " +
+               (errno == ENXIO ? std::string("personne ne lit au bout du tube")
+                               : TexteErreur(errno));
     }
     const bool ecrit = EcrireTout(fd, TexteDePartie(partie));
     const int erreur = errno;
@@ -340,15 +343,25 @@ int ListerParties()
 
 int JouerPartieGardee(Carte& carte, std::int32_t& coups, TouchesGardees& gardees)
 {
-    std::streambuf* const source = std::cin.rdbuf();
-    EntreeEnregistree entree(source);
-    std::cin.rdbuf(&entree);
-    const int statut = JouerPartie(carte, coups);
-    if (SurEcranDeFin(carte)) {
-        entree.NoterFin();
+    EntreeEnregistree entree(std::cin.rdbuf());
+    int statut = 0;
+    {
+        const EntreeRemplacee remplacee(entree);
+        statut = JouerPartie(carte, coups);
+        if (SurEcranDeFin(carte)) {
+            entree.NoterFin();
+        }
     }
-    std::cin.rdbuf(source);
-    gardees.touches = entree.Touches();
     gardees.complete = entree.Complete();
+    gardees.touches = entree.PrendreTouches();
     return statut;
+}
+
+int JouerPartieDe(Carte& carte, const Lancement& lancement, bool garder, std::int32_t& coups,
+                  TouchesGardees& gardees)
+{
+    if (lancement.demo) {
+        return JouerDemo(carte, lancement.vitesse, coups);
+    }
+    return garder ? JouerPartieGardee(carte, coups, gardees) : JouerPartie(carte, coups);
 }

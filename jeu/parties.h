@@ -19,6 +19,7 @@
 // partie, ou dont le nom n'est pas celui d'une partie, n'est jamais effacé.
 #pragma once
 
+#include "commande/commande.h"
 #include "jeu/enregistrement.h"
 #include "scores/magasin.h"
 #include "scores/score.h"
@@ -59,6 +60,12 @@ struct TouchesGardees {
 // partie finie sur l'écran de fin note la fin de l'entrée à la place de la
 // touche qui le fermera : revue, elle ne lit rien de plus (Rejouer).
 int JouerPartieGardee(Carte& carte, std::int32_t& coups, TouchesGardees& gardees);
+
+// La partie de `carte` telle que `lancement` la demande : au pilote pour une
+// démo (JouerDemo), sinon au clavier, ses touches gardées dans `gardees` avec
+// `garder` (JouerPartieGardee). Rend le statut ; `coups` compte les coups.
+int JouerPartieDe(Carte& carte, const Lancement& lancement, bool garder, std::int32_t& coups,
+                  TouchesGardees& gardees);
 
 // Le nom du fichier d'une partie dans le dossier, sans « -N » ni extension :
 // « 2026-12-12_14-03-05_Niveau1-ANSI » (heure locale ; le nom du niveau

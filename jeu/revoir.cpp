@@ -2,6 +2,7 @@
 
 #include "console/terminal.h"
 #include "jeu/partie.h"
+#include "scores/affichage.h"
 #include "systeme/ecriture.h"
 #include "systeme/erreurs.h"
 #include "systeme/lecture.h"
@@ -37,18 +38,14 @@ bool FinitUnCoup(int octet)
     if (octet == FIN_DE_L_ENTREE) {
         return true;
     }
-    const char c = static_cast<char>(octet >= 'a' && octet <= 'z' ? octet - 'a' + 'A' : octet);
-    return c == 'E' || c == 'N' || c == 'O' || c == 'S' || c == 'Q';
+    return EstChoixAccepte(
+        static_cast<char>(octet >= 'a' && octet <= 'z' ? octet - 'a' + 'A' : octet));
 }
 
 std::string Resultat(const Score& s)
 {
     return std::to_string(s.points) + (s.points < 2 ? " point, " : " points, ") +
-           std::to_string(s.coups) + (s.coups < 2 ? " coup, " : " coups, ") +
-           (s.issue == Issue::VICTOIRE  ? "victoire"
-            : s.issue == Issue::DEFAITE ? "d\xE9"
-                                          "faite"
-                                        : "abandon");
+           std::to_string(s.coups) + (s.coups < 2 ? " coup, " : " coups, ") + NomDeLIssue(s.issue);
 }
 
 // Le rythme d'une partie revue dans un terminal, et les touches qui le
@@ -176,7 +173,7 @@ private:
 };
 
 // Le fichier d'une partie, lu entier (au plus TAILLE_PARTIE_MAX octets, et un
-// de plus pour savoir qu'il est trop grand) ; un tube convient aussi. Vide,
+// de plus pour savoir qu'il est trop grand) ; un tube convient aussi. Faux,
 // la raison donnée, s'il ne se lit pas.
 bool LireFichierDePartie(const std::string& chemin, std::string& contenu, std::string& raison)
 {
@@ -259,7 +256,7 @@ std::string LocaleVersUtf8(std::string_view octets, std::mbstate_t& etat)
 
 // La revue en asciicast v2 : l'en-tête, puis ce que l'écran virtuel a
 // écrit avant chaque touche, au temps de la partie (chaque attente bornée
-// comme dans un terminal), et l'écran final. Rend le document, ou vide si
+// comme dans un terminal), et l'écran final, dans `document`. Faux si
 // l'écran virtuel ne s'ouvre pas.
 bool Asciicast(const PartieEnregistree& partie, Revue& revue, std::string& document)
 {
@@ -343,11 +340,20 @@ EntreeRejouee::int_type EntreeRejouee::underflow()
     return traits_type::to_int_type(octet_);
 }
 
+namespace {
+
+// La partie rejouée finit sur les points, les coups et l'issue du fichier.
+bool MemeResultat(const Revue& r)
+{
+    return r.obtenu.points == r.attendu.points && r.obtenu.coups == r.attendu.coups &&
+           r.obtenu.issue == r.attendu.issue;
+}
+
+} // namespace
+
 bool Conforme(const Revue& r)
 {
-    return !r.arretee && !r.auDela && r.donnees == r.touches &&
-           r.obtenu.points == r.attendu.points && r.obtenu.coups == r.attendu.coups &&
-           r.obtenu.issue == r.attendu.issue;
+    return !r.arretee && !r.auDela && r.donnees == r.touches && MemeResultat(r);
 }
 
 std::string TexteDeLaRevue(const Revue& r)
@@ -361,8 +367,7 @@ std::string TexteDeLaRevue(const Revue& r)
         return "Revue conforme : " + Resultat(r.attendu) + ".\n";
     }
     std::string texte = "Revue non conforme : ";
-    if (r.obtenu.points != r.attendu.points || r.obtenu.coups != r.attendu.coups ||
-        r.obtenu.issue != r.attendu.issue) {
+    if (!MemeResultat(r)) {
         return texte +
                "la partie rejou\xE9"
                "e finit sur " +
@@ -408,17 +413,18 @@ Revue Rejouer(const PartieEnregistree& partie, const EntreeRejouee::Avant& avant
 {
     Carte carte = CarteDeLaPartie(partie);
     EntreeRejouee entree(partie.touches, avant);
-    std::streambuf* const origine = std::cin.rdbuf(&entree);
-    std::srand(partie.graine);
     std::int32_t coups = 0;
-    JouerPartie(carte, coups);
-    // Sur l'écran de fin, la partie n'a pas lu la touche qui le ferme : la
-    // fin de l'entrée notée à sa place au clavier (JouerPartieGardee), la
-    // dernière lettre d'une partie jouée dans un tube.
-    if (SurEcranDeFin(carte)) {
-        std::cin.get();
+    {
+        const EntreeRemplacee remplacee(entree);
+        std::srand(partie.graine);
+        JouerPartie(carte, coups);
+        // Sur l'écran de fin, la partie n'a pas lu la touche qui le ferme : la
+        // fin de l'entrée notée à sa place au clavier (JouerPartieGardee), la
+        // dernière lettre d'une partie jouée dans un tube.
+        if (SurEcranDeFin(carte)) {
+            std::cin.get();
+        }
     }
-    std::cin.rdbuf(origine);
     std::cin.clear();
     return RevueDe(partie, carte, coups, entree);
 }

@@ -16,10 +16,9 @@ std::string TexteErreur(int erreur)
     case ENOTDIR:
         return "un des dossiers du chemin n'en est pas un";
     case ELOOP:
-        // Le jeu ouvre ses fichiers sans suivre de lien (O_NOFOLLOW).
+        // Les fichiers des scores et des parties s'ouvrent sans suivre de
+        // lien (O_NOFOLLOW) : un lien y est refusé par ELOOP.
         return "un lien symbolique, refus\xE9, ou trop de liens";
-    case ENXIO:
-        return "personne ne lit au bout du tube";
     case ENOSPC:
         return "disque plein";
     case EDQUOT:

@@ -1,6 +1,7 @@
-// Lire un descripteur jusqu'au bout, borné : le seul endroit du jeu qui
+// Lire un fichier entier : l'ouvrir sans attendre l'écrivain d'un tube
+// nommé, puis le lire jusqu'au bout, borné ; le seul endroit du jeu qui
 // boucle sur read(2) pour un fichier entier (niveaux installés, parties
-// enregistrées).
+// enregistrées, niveaux vérifiés).
 #pragma once
 
 #include <cstddef>
