@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
@@ -38,18 +37,6 @@ bool NomDePartie(const std::string& nom)
 {
     const std::string_view extension = EXTENSION_PARTIE;
     return nom.size() > extension.size() && nom.front() != '.' && nom.ends_with(extension);
-}
-
-// La date et l'heure locales d'une fin de partie selon `format` (strftime).
-std::string DateLocale(std::int64_t millisecondes, const char* format)
-{
-    const auto t = static_cast<std::time_t>(millisecondes / 1000);
-    std::tm local{};
-    char texte[64] = "?";
-    if (::localtime_r(&t, &local) != nullptr) {
-        std::strftime(texte, sizeof texte, format, &local);
-    }
-    return texte;
 }
 
 // Lit au plus `borne` octets du fichier `nom` du dossier `dfd`, un fichier

@@ -37,13 +37,7 @@ std::string Couper(const std::string& nom, std::size_t colonnes)
 // La date et l'heure locales, « jj/mm/aaaa hh:mm ».
 std::string Date(std::int64_t millisecondes)
 {
-    const auto t = static_cast<std::time_t>(millisecondes / 1000);
-    std::tm local{};
-    char texte[64] = "?";
-    if (::localtime_r(&t, &local) != nullptr) {
-        std::strftime(texte, sizeof texte, "%d/%m/%Y %H:%M", &local);
-    }
-    return texte;
+    return DateLocale(millisecondes, "%d/%m/%Y %H:%M");
 }
 
 // Le singulier sous 2, comme on le dit en français (« 1 coup », « 0 point »).
@@ -85,6 +79,17 @@ std::string DebutDeCampagne(std::size_t rang, const Score& score, bool marquee)
 }
 
 } // namespace
+
+std::string DateLocale(std::int64_t millisecondes, const char* format)
+{
+    const auto t = static_cast<std::time_t>(millisecondes / 1000);
+    std::tm local{};
+    char texte[64] = "?";
+    if (::localtime_r(&t, &local) != nullptr) {
+        std::strftime(texte, sizeof texte, format, &local);
+    }
+    return texte;
+}
 
 const char* NomDeLIssue(Issue issue)
 {

@@ -14,6 +14,10 @@
 
 inline constexpr std::size_t COLONNES_MAX = 80;
 
+// Une date (millisecondes depuis 1970) en heure locale, écrite selon
+// `format` (strftime) ; « ? » si elle ne se convertit pas.
+std::string DateLocale(std::int64_t millisecondes, const char* format);
+
 // Le nom d'une issue dans les tables et les listes (Windows-1252) :
 // « victoire », « défaite », « abandon ».
 const char* NomDeLIssue(Issue issue);
