@@ -727,7 +727,8 @@ TEST_F(Dossier, EmplacementDuJoueur)
     ::setenv("XDG_STATE_HOME", (dossier_ / "fichier").c_str(), 1);
     FichierScores rate = OuvrirScoresJoueur(true);
     EXPECT_LT(rate.fd, 0);
-    EXPECT_NE(rate.raison.find(TexteErreur(ENOTDIR)), std::string::npos) << rate.raison;
+    EXPECT_NE(rate.raison.find("un des dossiers du chemin n'en est pas un"), std::string::npos)
+        << rate.raison;
     ::unsetenv("XDG_STATE_HOME");
     ::setenv("HOME", ancienneMaison.c_str(), 1);
 }
@@ -1228,12 +1229,23 @@ TEST(Emplacement, NomDuJoueurSansLEnvironnement)
     const std::string attendu = compte != nullptr && compte->pw_name != nullptr
                                     ? compte->pw_name
                                     : std::to_string(::getuid());
-    const char* logname = std::getenv("LOGNAME");
-    const std::string ancien = logname != nullptr ? logname : "";
-    ::setenv("LOGNAME", "intrus", 1);
-    ::setenv("USER", "intrus", 1);
+    // Les deux variables rendues telles qu'elles étaient, absentes comprises.
+    std::array<std::optional<std::string>, 2> anciennes;
+    const std::array<const char*, 2> noms = {"LOGNAME", "USER"};
+    for (std::size_t i = 0; i < noms.size(); ++i) {
+        if (const char* valeur = std::getenv(noms[i]); valeur != nullptr) {
+            anciennes[i] = valeur;
+        }
+        ::setenv(noms[i], "intrus", 1);
+    }
     EXPECT_EQ(NomDuJoueur(), attendu);
-    ::setenv("LOGNAME", ancien.c_str(), 1);
+    for (std::size_t i = 0; i < noms.size(); ++i) {
+        if (anciennes[i]) {
+            ::setenv(noms[i], anciennes[i]->c_str(), 1);
+        } else {
+            ::unsetenv(noms[i]);
+        }
+    }
 }
 
 TEST(Emplacement, FluxStandardFermesOccupes)

@@ -220,11 +220,12 @@ TEST_F(Enregistrement, PartieDansUnTubeEnregistreePuisRevue)
 TEST_F(Enregistrement, FichiersAbimesOuRetouches)
 {
     const Resultat r = LancerIci(ToucheAuHasard(400, 2, "enso x"),
-                                 {"-n", "2", "--enregistrer=" + fichier_.string()});
+                                 {"-n", "2", "--graine=2", "--enregistrer=" + fichier_.string()});
     ASSERT_EQ(r.statut, 0);
     const std::string bon = LireFichier(fichier_);
     const std::vector<std::string> lignes = Lignes(bon);
     const std::size_t premiereTouche = 31; // après l'en-tête, les cases et « touches N »
+    ASSERT_GT(lignes.size(), premiereTouche + 12) << bon;
     ASSERT_TRUE(lignes[premiereTouche - 1].starts_with("touches ")) << lignes[premiereTouche - 1];
 
     std::vector<std::pair<std::string, std::string>> abimes;

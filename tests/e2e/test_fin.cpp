@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -161,10 +162,14 @@ TEST_F(Fin, VictoireAussitotPuisUneTouche)
         SCOPED_TRACE(touche);
         const std::string repere = "PARTIE-" + std::to_string(++numero);
         Demarrer(repere);
+        const std::string avant = LireFichier(scores);
         Gagner();
         ASSERT_TRUE(t.Attendre(EcranDeVictoire)) << t.DernierEcran();
         EXPECT_EQ(t.Format("#{cursor_x}"), std::to_string(UNE_TOUCHE.size()));
-        EXPECT_TRUE(fs::exists(scores)) << "la partie n'est pas encore enregistrée";
+        const std::string pendant = LireFichier(scores);
+        EXPECT_EQ(std::count(pendant.begin(), pendant.end(), '\n'),
+                  std::count(avant.begin(), avant.end(), '\n') + 1)
+            << "la partie n'est pas encore enregistrée";
         t.Touches({touche});
         Bilan(0);
         const std::string principal = Apres(t.Ecran(false, true), repere + "\n");

@@ -275,6 +275,7 @@ TEST_F(Scores, EmplacementInutilisableSansEffetSurLaPartie)
         const char* nom;
         std::function<void()> preparer;
         std::string raison;
+        bool rootPasseOutre = false; // root écrit malgré les droits du dossier
     };
     const Cas cas[] = {
         {"XDG_STATE_HOME est un fichier", [this] { EcrireFichier(etat_, ""); },
@@ -297,7 +298,9 @@ TEST_F(Scores, EmplacementInutilisableSansEffetSurLaPartie)
              fs::create_directories(etat_);
              fs::permissions(etat_, fs::perms::owner_read | fs::perms::owner_exec);
          },
-         ""},
+         "/glouto : permission refus\xC3\xA9"
+         "e",
+         true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -310,7 +313,7 @@ TEST_F(Scores, EmplacementInutilisableSansEffetSurLaPartie)
         const std::size_t verdict = r.sortie.rfind(DEFAITE_UTF8);
         ASSERT_NE(verdict, std::string::npos) << Montrer(r.sortie);
         // root passe outre les droits d'un dossier : la partie est alors enregistrée.
-        if (c.raison.empty() && ::geteuid() == 0) {
+        if (c.rootPasseOutre && ::geteuid() == 0) {
             EXPECT_NE(r.sortie.find("Meilleurs scores", verdict), std::string::npos);
             continue;
         }
