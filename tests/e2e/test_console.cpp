@@ -220,7 +220,10 @@ TEST_F(Console, CtrlCCommeFinDeLEntree)
         for (const char* fichier : {"journal", "statut", "apres"}) {
             fs::remove(racine_ / fichier, ignore);
         }
+        // L'écran du cas d'avant effacé d'abord : son menu ne compte pas.
         t.Ligne("clear");
+        ASSERT_TRUE(
+            t.Attendre([](const std::string& e) { return e.find(MENU) == std::string::npos; }));
         Lancer(c.arguments, c.prefixe);
         // Le menu se montre quand l'attente commence.
         ASSERT_TRUE(t.AttendreTexte(MENU)) << t.DernierEcran();

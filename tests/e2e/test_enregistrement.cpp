@@ -577,6 +577,10 @@ TEST_F(EnregistrementTmux, RevueAuRythmeEnPauseCoupParCoup)
         << t.DernierEcran();
     t.Taper("+-+++++"); // 2, 1, puis 16 fois : pas plus
     ASSERT_TRUE(t.AttendreTexte("Revue en pause x16")) << t.DernierEcran();
+    t.Taper("+---------"); // un quart : pas moins (un « - » devant serait une option de tmux)
+    ASSERT_TRUE(t.AttendreTexte("Revue en pause x1/4")) << t.DernierEcran();
+    t.Taper("++++++");
+    ASSERT_TRUE(t.AttendreTexte("Revue en pause x16")) << t.DernierEcran();
     EXPECT_EQ(Points(t.DernierEcran()), enPause + 20);
     t.Taper(" ");
     ASSERT_TRUE(t.AttendreTexte(EnUtf8("Revue conforme : 200 points, 20 coups, abandon.")))

@@ -309,7 +309,12 @@ TEST_F(Terminal, TermDumbSansEchappement)
         }
         const std::string repere = "LIGNES-" + std::to_string(++numero);
         const fs::path copie = racine_ / ("copie-" + std::to_string(numero));
+        // L'écran du cas d'avant effacé d'abord : ses textes ne comptent pas.
         t.Ligne("clear");
+        ASSERT_TRUE(t.Attendre([](const std::string& e) {
+            return e.find("Vous avez") == std::string::npos &&
+                   e.find(INVITE_ECRAN) == std::string::npos;
+        })) << t.DernierEcran();
         t.Copier(copie);
         std::string ligne = "echo " + repere + "; ";
         ligne += terminal;
