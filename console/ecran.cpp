@@ -633,6 +633,12 @@ bool OuvrirEcran()
     // termine, même arrêté.
     while (PlanDuTerminal(STDOUT_FILENO) == Plan::ARRIERE) {
         AttendrePremierPlan();
+        // Seul Ctrl-C peut être pris si tôt (une démo le prend comme une
+        // touche) : noté pour la première lecture, il n'est plus en attente
+        // et ne fait pas tourner cette boucle à vide.
+        if (ProchainSignal() == SIGINT) {
+            etat.interrompu = true;
+        }
     }
     if (::tcgetattr(STDOUT_FILENO, &etat.modesAvant) != 0) {
         return false;
@@ -848,9 +854,20 @@ bool OuvrirEcranEnMemoire(const std::string& terminal, int colonnes, int lignes)
     const int memoire = ::memfd_create("glouto-ecran-virtuel", MFD_CLOEXEC);
     FILE* sortie = memoire < 0 ? nullptr : ::fdopen(memoire, "w");
     FILE* entree = std::fopen("/dev/null", "re");
+    // newterm pose les gestionnaires de curses sur ceux de ces signaux qui
+    // ont leur effet par défaut, et delscreen ne les ôte pas : l'écran
+    // virtuel n'a pas de terminal à suivre, les signaux gardent leur effet.
+    constexpr std::array<int, 4> SIGNAUX_DE_CURSES = {SIGINT, SIGTERM, SIGTSTP, SIGWINCH};
+    std::array<struct sigaction, SIGNAUX_DE_CURSES.size()> avant{};
+    for (std::size_t i = 0; i < SIGNAUX_DE_CURSES.size(); ++i) {
+        ::sigaction(SIGNAUX_DE_CURSES[i], nullptr, &avant[i]);
+    }
     SCREEN* ecran = sortie != nullptr && entree != nullptr
                         ? newterm(terminal.c_str(), sortie, entree)
                         : nullptr;
+    for (std::size_t i = 0; i < SIGNAUX_DE_CURSES.size(); ++i) {
+        ::sigaction(SIGNAUX_DE_CURSES[i], &avant[i], nullptr);
+    }
     if (ecran != nullptr) {
         set_term(ecran);
     }

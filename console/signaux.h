@@ -73,7 +73,8 @@ void SuspendreLeGroupe();
 // quand le jeu est relancé, ou dès qu'un signal pris en charge arrive (il
 // reste à traiter) ; quand l'arrêt est impossible (groupe orphelin, SIGTTIN
 // ignoré ou bloqué), après une courte attente. Utilisable avant
-// InstallerSignaux : les signaux ont alors leur effet par défaut.
+// InstallerSignaux : les signaux ont alors leur effet par défaut, sauf
+// SIGINT après PrendreInterruption, qui reste à traiter (ProchainSignal).
 void AttendrePremierPlan();
 
 // Appelle `faire` avec SIGTTOU bloqué : le terminal rendu ou repris ne l'est

@@ -23,6 +23,7 @@
 #include "console/terminal.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -132,6 +133,13 @@ int Virtuel(const std::string& fichier, int colonnes, int lignes, const std::str
     if (!OuvrirEcranVirtuel(terminal, colonnes, lignes)) {
         Noter("pas d'écran virtuel");
         return 1;
+    }
+    // Sans terminal à suivre, l'écran virtuel laisse les signaux à leur effet.
+    for (const int signal : {SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_DFL) {
+            Noter("signal " + std::to_string(signal) + " pris");
+        }
     }
     Tour(40, 0);
     std::ofstream(fichier + ".1", std::ios::binary) << OctetsEcranVirtuel();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -55,6 +56,41 @@ std::string Apres(const std::string& texte, const std::string& repere)
 {
     const std::size_t i = texte.rfind(repere);
     return i == std::string::npos ? std::string() : texte.substr(i + repere.size());
+}
+
+char EtatDe(pid_t pid)
+{
+    const std::string stat = LireFichier("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t fin = stat.rfind(')');
+    return fin == std::string::npos || fin + 2 >= stat.size() ? '?' : stat[fin + 2];
+}
+
+long LecturesDe(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string nom;
+    long valeur = -1;
+    while (io >> nom >> valeur && nom != "syscr:") {
+    }
+    return nom == "syscr:" ? valeur : -1;
+}
+
+long TempsProcesseurDe(pid_t pid)
+{
+    // Après la parenthèse du nom : l'état, puis les champs 4 à 13, puis utime
+    // et stime (champs 14 et 15 de proc(5)).
+    const std::string stat = LireFichier("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t fin = stat.rfind(')');
+    if (fin == std::string::npos) {
+        return -1;
+    }
+    std::istringstream champs(stat.substr(fin + 2));
+    std::string champ;
+    for (int i = 3; i < 14 && champs >> champ; ++i) {
+    }
+    long utime = -1;
+    long stime = -1;
+    return champs >> utime >> stime ? utime + stime : -1;
 }
 
 pid_t PremierEnfant(pid_t parent)

@@ -43,6 +43,13 @@ std::string Apres(const std::string& texte, const std::string& repere);
 // Le premier enfant de `parent` (le jeu lancé par un script), ou -1.
 pid_t PremierEnfant(pid_t parent);
 
+// Ce que le noyau dit d'un processus : son état (R, S, T... ; « ? » s'il
+// n'est plus), ses lectures (syscr de /proc/PID/io) et le temps processeur
+// qu'il a pris (utime + stime, en tops d'horloge) ; -1 s'il n'est plus.
+char EtatDe(pid_t pid);
+long LecturesDe(pid_t pid);
+long TempsProcesseurDe(pid_t pid);
+
 // Chaque test : un répertoire neuf qui contient le niveau (Niveau(), le
 // couloir sauf mention contraire), et une fenêtre tmux qui s'y ouvre. Sans
 // tmux, le test est sauté.

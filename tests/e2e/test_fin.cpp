@@ -81,23 +81,6 @@ std::string CaractereEn(const std::string& ligne, std::size_t colonne)
     return i < ligne.size() ? ligne.substr(i, fin - i) : "";
 }
 
-// Les lectures d'un processus (/proc/PID/io) et son état (R, S, T...).
-long LecturesDe(pid_t pid)
-{
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    std::string nom;
-    long valeur = -1;
-    while (io >> nom >> valeur && nom != "syscr:") {
-    }
-    return nom == "syscr:" ? valeur : -1;
-}
-char EtatDe(pid_t pid)
-{
-    const std::string stat = LireFichier("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t fin = stat.rfind(')');
-    return fin == std::string::npos || fin + 2 >= stat.size() ? '?' : stat[fin + 2];
-}
-
 class Fin : public PartieTmux {
 protected:
     std::string Niveau() const override { return niveau_; }

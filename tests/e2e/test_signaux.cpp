@@ -67,23 +67,6 @@ bool AttendreArret(Tmux& t, std::size_t fois)
         false, true);
 }
 
-// L'état d'un processus (R, S, T...) et ses lectures comptées par le noyau.
-char EtatDe(pid_t pid)
-{
-    const std::string stat = LireFichier("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t fin = stat.rfind(')');
-    return fin == std::string::npos || fin + 2 >= stat.size() ? '?' : stat[fin + 2];
-}
-long LecturesDe(pid_t pid)
-{
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    std::string nom;
-    long valeur = -1;
-    while (io >> nom >> valeur && nom != "syscr:") {
-    }
-    return nom == "syscr:" ? valeur : -1;
-}
-
 class Signaux : public PartieTmux {
 protected:
     // Ouvre la fenêtre et y lance le jeu sous un script (bash -c, sans exec)
@@ -371,6 +354,43 @@ TEST_F(Signaux, SigttinIgnoreALArrierePlan)
     ASSERT_TRUE(t.Attendre([](const std::string& e) { return Jeu(e, COLONNE_DEPART, 0); }))
         << t.DernierEcran();
     t.Taper("q");
+    Bilan(0);
+}
+
+// Une démo prend Ctrl-C comme une touche dès son début. Reçu pendant qu'elle
+// guette le premier plan sans pouvoir s'arrêter (SIGTTIN ignoré), il est
+// noté sans la faire tourner à vide, et fg la finit aussitôt, statut 0.
+TEST_F(Signaux, InterruptionDUneDemoALArrierePlan)
+{
+    Tmux& t = Ouvrir();
+    t.Ligne("set -b; stty -g > avant; " + Script("trap '' TTIN; " + PIEGES, GLOUTO + " --demo") +
+            " &");
+    pid_t jeu = -1;
+    long lectures = -1;
+    // Deux lectures de plus que la première vue : la démo guette le premier
+    // plan, Ctrl-C déjà pris.
+    ASSERT_TRUE(t.Attendre([this, &jeu, &lectures](const std::string&) {
+        jeu = jeu > 0 ? jeu : ProcessusDuJeu();
+        const long n = jeu > 0 ? LecturesDe(jeu) : -1;
+        if (lectures < 0) {
+            lectures = n;
+        }
+        return n >= 0 && lectures >= 0 && n >= lectures + 2;
+    })) << "la démo ne guette pas le premier plan";
+    ASSERT_EQ(::kill(jeu, SIGINT), 0);
+    // Une demi-seconde d'attente prend au plus un dixième de seconde de
+    // processeur ; à vide, toute la demi-seconde.
+    const long tic = ::sysconf(_SC_CLK_TCK);
+    bool calme = false;
+    for (int i = 0; i < 20 && !calme; ++i) {
+        const long avant = TempsProcesseurDe(jeu);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long apres = TempsProcesseurDe(jeu);
+        ASSERT_GE(avant, 0) << "/proc/PID/stat illisible";
+        calme = apres - avant <= tic / 10;
+    }
+    EXPECT_TRUE(calme) << "Ctrl-C fait tourner la démo à vide en attendant le premier plan";
+    t.Ligne("fg");
     Bilan(0);
 }
 
