@@ -142,7 +142,7 @@ int SuiteUtf8(std::string_view octets, std::size_t debut)
         c = (c << 6U) | (suite & 0x3FU);
         // Formes trop longues, moitiés de paires UTF-16 et au-delà de U+10FFFF,
         // vues dès le deuxième octet.
-        if (i == 1 && ((longueur == 3 && c < 0x20) || (longueur == 3 && c >= 0x360) ||
+        if (i == 1 && ((longueur == 3 && c < 0x20) || (longueur == 3 && c >= 0x360 && c < 0x380) ||
                        (longueur == 4 && (c < 0x10 || c >= 0x110)))) {
             return 0;
         }

@@ -104,6 +104,12 @@ TEST(Terminal, NosTextes)
         {"\xC3\xA9t\xC3\xA9.map \xC2\x9B \xC2", "\xC3\xA9t\xC3\xA9.map A> A",
          "\xC3\xA9t\xC3\xA9.map \xC2> \xC2", "\u00E9t\u00E9.map \u00C2\u203A \u00C2"},
         {"a\x1B[2J\tb\n", "a?[2J\tb\n", "a?[2J\tb\n", "a\u2190[2J\tb\n"},
+        // Jusqu'au bout du plan de base (U+E000 à U+FFFF) et au-delà, un nom
+        // reste un nom.
+        {"\xEF\xBC\xA6.map \xEF\xBF\xBD \xF0\x9F\x98\x80",
+         "\xEF\xBC\xA6.map \xEF\xBF\xBD \xF0\x9F\x98\x80",
+         "\xEF\xBC\xA6.map \xEF\xBF\xBD \xF0\x9F\x98\x80",
+         "\xEF\xBC\xA6.map \xEF\xBF\xBD \xF0\x9F\x98\x80"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.texte);
@@ -123,6 +129,8 @@ TEST(Terminal, NosTextes)
     // Vers un terminal qui n'est pas en UTF-8, un nom en UTF-8 ne passe pas
     // tel quel : chacun de ses octets est un caractère.
     EXPECT_EQ(ConvertirTexte(utf8SansNoms, "\xC3\xA9"), "\u00C3\u00A9");
+    // Une moitié de paire UTF-16 n'est pas un nom : lue en Windows-1252.
+    EXPECT_EQ(ConvertirTexte(utf8, "\xED\xA0\x80"), "\u00ED\u00A0\u20AC");
 }
 
 TEST(Terminal, CouleursDesCases)
