@@ -231,26 +231,27 @@ bool BandeauSeul()
     return !etat.bandeau.empty() && (LINES > LIGNES_MIN || etat.fin);
 }
 
-// Les colonnes que prend le bandeau à droite du score (lui et un blanc de
-// chaque côté), au plus la moitié de la ligne.
-std::size_t LargeurBandeau()
-{
-    const std::size_t place = std::max(static_cast<std::size_t>(COLS) / 2, std::size_t{2});
-    return BandeauCoupe(etat.bandeau, place - 2).size() + 2;
-}
-
-// Pose le bandeau en vidéo inverse : sur toute la dernière ligne, ou au bout
-// de la ligne `ligne` (celle du score).
-void PoserBandeau(int ligne)
+// Le bandeau tel qu'il se pose, un blanc de chaque côté, coupé à sa place :
+// toute la dernière ligne (qu'il remplit), ou au plus la moitié de la ligne
+// du score, à sa droite.
+std::string TexteDuBandeau()
 {
     const auto largeur = static_cast<std::size_t>(COLS);
     const bool seul = BandeauSeul();
-    const std::size_t place = seul ? largeur : LargeurBandeau();
+    const std::size_t place = std::max(seul ? largeur : largeur / 2, std::size_t{2});
     std::string texte(1, ' ');
-    texte += BandeauCoupe(etat.bandeau, std::max(place, std::size_t{2}) - 2);
-    texte.resize(place, ' ');
+    texte += BandeauCoupe(etat.bandeau, place - 2);
+    texte.resize(seul ? place : texte.size() + 1, ' ');
+    return texte;
+}
+
+// Pose `texte` (TexteDuBandeau) en vidéo inverse au bout de la ligne
+// `ligne` : la dernière, ou celle du score.
+void PoserBandeau(int ligne, const std::string& texte)
+{
+    const auto largeur = static_cast<std::size_t>(COLS);
     wattr_on(stdscr, A_REVERSE, nullptr);
-    wmove(stdscr, seul ? LINES - 1 : ligne, static_cast<int>(largeur - texte.size()));
+    wmove(stdscr, ligne, static_cast<int>(largeur - std::min(texte.size(), largeur)));
     PoserOctets(texte);
     wattr_off(stdscr, A_REVERSE, nullptr);
 }
@@ -274,12 +275,13 @@ void PoserTexte()
 {
     const bool seul = BandeauSeul();
     const auto hauteur = static_cast<std::size_t>(LINES - HAUTEUR - (seul ? 1 : 0));
-    const std::size_t reserve = etat.bandeau.empty() || seul ? 0 : LargeurBandeau();
+    const std::string bandeau = etat.bandeau.empty() ? std::string() : TexteDuBandeau();
+    const std::size_t reserve = seul ? 0 : bandeau.size();
     const Disposition d = DisposerTexte(etat.texte, etat.repetition, static_cast<std::size_t>(COLS),
                                         hauteur, reserve);
     PoserLignes(d.lignes, HAUTEUR, HAUTEUR + static_cast<int>(hauteur));
-    if (!etat.bandeau.empty()) {
-        PoserBandeau(HAUTEUR + static_cast<int>(d.ligneDuScore));
+    if (!bandeau.empty()) {
+        PoserBandeau(seul ? LINES - 1 : HAUTEUR + static_cast<int>(d.ligneDuScore), bandeau);
     }
     etat.curseurLigne = HAUTEUR + static_cast<int>(d.curseurLigne);
     etat.curseurColonne = static_cast<int>(d.curseurColonne);
@@ -307,7 +309,7 @@ void PoserFin()
     const auto debut = static_cast<int>(d.rangees);
     PoserLignes(d.lignes, debut, static_cast<int>(hauteur));
     if (seul) {
-        PoserBandeau(LINES - 1);
+        PoserBandeau(LINES - 1, TexteDuBandeau());
     }
     // Le plateau n'est plus à sa place : le prochain sera posé en entier.
     etat.pose.clear();
