@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
+// Le rythme d'une démo dans un terminal, sans --vitesse : coups par seconde.
+inline constexpr int VITESSE_DEMO = 8;
+
 // Conventions d'erreur : systeme/erreurs.h (le statut de sortie, dans
 // Lancement ; les problèmes, une ligne chacun sur la sortie d'erreur).
 // La suite du programme : une partie sur le fichier `niveau`, ou la fin avec
 // `statut` (tout ce qu'il y avait à écrire est écrit).
-// Le rythme d'une démo dans un terminal, sans --vitesse : coups par seconde.
-inline constexpr int VITESSE_DEMO = 8;
-
 // Chaque champ a sa valeur par défaut : un lancement s'écrit avec les seuls
 // champs qui comptent (Lancement{.jouer = true, .niveau = chemin}).
 struct Lancement {

@@ -80,7 +80,7 @@ int LireNumeroDeNiveau(std::string_view texte)
     const std::size_t zeros = std::min(texte.find_first_not_of('0'), texte.size());
     texte.remove_prefix(zeros);
     std::uint64_t numero = 0;
-    return texte.size() <= 6 && LireNombre(texte, 999'999, numero) ? static_cast<int>(numero) : 0;
+    return LireNombre(texte, 999'999, numero) ? static_cast<int>(numero) : 0;
 }
 
 std::vector<NiveauLivre> NiveauxDuDossier(const std::string& dossier)

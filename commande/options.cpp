@@ -2,7 +2,6 @@
 
 #include "systeme/nombres.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <getopt.h>
 #include <optional>
@@ -132,6 +131,13 @@ std::string PasEnsemble(std::string_view a, std::string_view b)
            " \xBB ne vont pas ensemble";
 }
 
+// Deux niveaux demandés quand un seul se joue.
+std::string UnSeulNiveau(std::string_view a, std::string_view b)
+{
+    return "un seul niveau \xE0 la fois : \xAB " + std::string(a) + " \xBB et \xAB " +
+           std::string(b) + " \xBB";
+}
+
 // Les demandes qui se font seules (lister, vérifier, les scores, revoir une
 // partie, les parties enregistrées), et ce qui change une partie (démo,
 // campagne, graine, vitesse, enregistrement) : la première de chaque sorte
@@ -214,22 +220,21 @@ std::string IncompatibilitesDUnePartie(const Options& o)
 // tout va.
 std::string Incompatibilites(const Options& o)
 {
-    const std::string niveau = "\xAB -n " + o.niveau.value_or("") + " \xBB";
+    const std::string niveau = "-n " + o.niveau.value_or("");
     if (o.scores && (o.lister || o.verifier)) {
-        return std::string("\xAB -s \xBB et \xAB ") + (o.lister ? "-l" : "--verifier") +
-               " \xBB ne vont pas ensemble";
+        return PasEnsemble("-s", o.lister ? "-l" : "--verifier");
     }
     if (o.lister && o.verifier) {
-        return "\xAB -l \xBB et \xAB --verifier \xBB ne vont pas ensemble";
+        return PasEnsemble("-l", "--verifier");
     }
     if (o.lister && o.niveau) {
-        return "\xAB -l \xBB et " + niveau + " ne vont pas ensemble";
+        return PasEnsemble("-l", niveau);
     }
     if (o.lister && !o.fichiers.empty()) {
-        return "\xAB -l \xBB et \xAB " + o.fichiers.front() + " \xBB ne vont pas ensemble";
+        return PasEnsemble("-l", o.fichiers.front());
     }
     if (o.verifier && o.niveau) {
-        return "\xAB --verifier \xBB et " + niveau + " ne vont pas ensemble";
+        return PasEnsemble("--verifier", niveau);
     }
     if (o.verifier && o.fichiers.empty()) {
         return "\xAB --verifier \xBB demande au moins un fichier";
@@ -238,12 +243,10 @@ std::string Incompatibilites(const Options& o)
         return {};
     }
     if (o.niveau && !o.fichiers.empty()) {
-        return "un seul niveau \xE0 la fois : " + niveau + " et \xAB " + o.fichiers.front() +
-               " \xBB";
+        return UnSeulNiveau(niveau, o.fichiers.front());
     }
     if (o.fichiers.size() > 1) {
-        return "un seul niveau \xE0 la fois : \xAB " + o.fichiers[0] + " \xBB et \xAB " +
-               o.fichiers[1] + " \xBB";
+        return UnSeulNiveau(o.fichiers[0], o.fichiers[1]);
     }
     return IncompatibilitesDUnePartie(o);
 }
@@ -345,8 +348,7 @@ std::string LireOptions(int argc, char* argv[], Options& options)
         options.fichiers.emplace_back(argv[i]);
     }
     if (deuxiemeNiveau) {
-        return "un seul niveau \xE0 la fois : \xAB -n " + *options.niveau + " \xBB et \xAB -n " +
-               *deuxiemeNiveau + " \xBB";
+        return UnSeulNiveau("-n " + *options.niveau, "-n " + *deuxiemeNiveau);
     }
     if (options.aide || options.version) {
         return {};

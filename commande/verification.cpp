@@ -1,6 +1,5 @@
 #include "commande/verification.h"
 
-#include "commande/niveaux.h"
 #include "plateau/carte.h"
 #include "plateau/case.h"
 #include "plateau/position.h"
@@ -12,7 +11,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <fcntl.h>
-#include <fstream>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -457,11 +455,6 @@ bool VerifierOctets(const std::string& nom, const std::string& octets, std::ostr
 
 bool VerifierFichier(const std::string& chemin, std::ostream& rapport)
 {
-    const std::string probleme = ProblemeDeLecture(chemin);
-    if (!probleme.empty()) {
-        rapport << chemin << " : illisible (" << probleme << ")\n";
-        return false;
-    }
     // Sans attendre l'écrivain d'un tube nommé : sans lui, il se lit vide.
     const int fd = OuvrirSansAttendre(chemin.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     std::string octets;

@@ -844,10 +844,13 @@ bool EcranEnMemoire()
 
 bool OuvrirEcranEnMemoire(const std::string& terminal, int colonnes, int lignes)
 {
-    if ((etat.ecran != nullptr && !etat.virtuel) || colonnes <= 0 || lignes <= 0) {
+    if (etat.ecran != nullptr && !etat.virtuel) {
         return false;
     }
     FermerEcranEnMemoire();
+    if (colonnes <= 0 || lignes <= 0) {
+        return false;
+    }
     etat.jeu = &JeuDuTerminal();
     etat.utf8 = etat.jeu->utf8;
     // curses écrit tout par write(2) sur le descripteur de sa sortie, sans

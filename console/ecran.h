@@ -22,7 +22,8 @@ bool EcranPossible();
 bool OuvrirEcran();
 
 // Le plateau d'un tour : 21 rangées de 78 octets, chacune suivie de '\n'. Le
-// texte écrit sous l'ancien plateau disparaît.
+// texte écrit sous l'ancien plateau disparaît, sauf ce qui n'a pas encore été
+// montré (des tours tapés d'avance).
 void EcranPlateau(std::string_view image);
 
 // Ajoute du texte sous le plateau.

@@ -14,8 +14,9 @@
 // Les versions du format : la marque en tête de ligne dit laquelle. Les
 // lignes G1, écrites par les versions d'avant l'abandon, se lisent toujours :
 // même forme, V ou D seulement, la date en secondes (lue comme la première
-// milliseconde de sa seconde). Toute ligne écrite l'est en G2 ; la compaction
-// réécrit donc les lignes G1 qu'elle garde en G2, la même partie. Une
+// milliseconde de sa seconde). Toute ligne d'un niveau écrite l'est en G2
+// (celle d'une campagne en C1) ; la compaction réécrit donc les lignes G1
+// qu'elle garde en G2, la même partie. Une
 // version qui ne connaît que G1 saute les lignes G2.
 //
 // Une campagne (les niveaux livrés joués à la suite) a sa ligne à elle :

@@ -2,6 +2,7 @@
 
 #include "scores/format.h"
 #include "systeme/erreurs.h"
+#include "systeme/lecture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -280,12 +281,12 @@ FichierScores OuvrirFichierScores(const std::string& chemin, bool ecrire, bool c
 {
     FichierScores fichier;
     fichier.chemin = chemin;
-    int drapeaux =
-        (ecrire ? O_RDWR | O_APPEND : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int drapeaux = (ecrire ? O_RDWR | O_APPEND : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
     if (creer) {
         drapeaux |= O_CREAT;
     }
-    const int fd = ::open(chemin.c_str(), drapeaux, 0600);
+    // Un tube nommé à la place du fichier ne fait pas attendre son écrivain.
+    const int fd = OuvrirSansAttendre(chemin.c_str(), drapeaux, 0600);
     if (fd < 0) {
         fichier.erreur = errno;
         fichier.raison = Raison(chemin, errno);
@@ -297,8 +298,6 @@ FichierScores OuvrirFichierScores(const std::string& chemin, bool ecrire, bool c
         ::close(fd);
         return fichier;
     }
-    // Un fichier ordinaire ne bloque jamais : O_NONBLOCK n'y sert plus.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fichier.fd = fd;
     return fichier;
 }
