@@ -14,7 +14,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
-#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -373,17 +372,13 @@ bool PreparerCompaction(std::string_view contenu, std::size_t taille, Compaction
     // Écrire le début n'écrase que [0, debut.size()) : une partie gardée dont
     // la dernière copie entière commence au-delà y survit. Les autres sont
     // d'abord copiées à la fin.
-    const auto cle = [](const Score& s) {
-        return std::tie(s.empreinte, s.dateMs, s.numero, s.points, s.coups, s.issue, s.campagne,
-                        s.niveaux, s.joueur, s.niveau);
-    };
-    // Les clés renvoient aux parties de `lues`, qui ne bougent plus.
-    std::map<decltype(cle(gardees.front())), std::size_t> positions;
+    // `lues` n'a qu'une copie de chaque partie (Identite) : elle en est la clé.
+    std::map<decltype(Identite(Score{})), std::size_t> positions;
     for (const PartieLue& lue : lues) {
-        positions.emplace(cle(lue.score), lue.position);
+        positions.emplace(Identite(lue.score), lue.position);
     }
     for (const Score& s : gardees) {
-        const auto place = positions.find(cle(s));
+        const auto place = positions.find(Identite(s));
         if (place == positions.end() || place->second < prevue.debut.size()) {
             prevue.ajout += LigneDeScore(s);
         }
